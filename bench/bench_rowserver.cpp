@@ -4,7 +4,8 @@
 // the server) and written as the same texts (the row server renders amounts
 // and stored time stamps). Every side hashes each row's texts and compares
 // the digest with the other sides' (BenchSame.h). Goal: at most 1.25 times
-// the plain read.
+// the plain read. BM_RowServerLookUp / BM_PlainLookUp: look-ups by key
+// (see there).
 //
 // BM_*Memory/N report the peak heap in use while the first N rows are read
 // (counter peak_kib, above the heap before the reading; sampled every 256
@@ -170,9 +171,9 @@ int plainRead(const QSqlDatabase &db, const std::function<void(const char *const
 struct RowsDigest {
     QCryptographicHash hash { QCryptographicHash::Sha1 };
     void add(const QStringList &row) { hash.addData(row.join(u'\t').append(u'\n').toUtf8()); }
-    void check(benchmark::State &state, const char *side)
+    void check(benchmark::State &state, const char *side, const char *pair = "row server")
     {
-        (void)benchsame::check(state, "row server", side, hash.result());
+        (void)benchsame::check(state, pair, side, hash.result());
     }
 };
 
@@ -251,6 +252,124 @@ void BM_RowServerCursor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 BENCHMARK(BM_RowServerCursor)->Unit(benchmark::kMillisecond);
+
+// Look-ups by key (FDK_BENCH_LOOKUPS, 20,000 a round), keys spread over
+// the table: the row server (a helper per look-up, as the callers make
+// them: the columns, the key's condition, step 3) against the same
+// statement kept on the engine's own handle (an sqlite3_stmt reset and
+// bound again; on the server a statement prepared once, run with the key),
+// each row written as the row server's texts. Goal: at most 1.5 times the plain one.
+int lookUpCount()
+{
+    static const int n = [] {
+        const int v = qEnvironmentVariableIntValue("FDK_BENCH_LOOKUPS");
+        return v > 0 ? v : 20000;
+    }();
+    return n;
+}
+
+int lookUpKey(int i)
+{
+    return 1 + int((qint64(i) * 7919) % rowCount());
+}
+
+const char kLookUp[] = "SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, cTkskNm, mTtlKngk, dLstUpdDay "
+                       "FROM UrgDnpy WHERE iUrgEDPNo = ";
+
+void BM_RowServerLookUp(benchmark::State &state)
+{
+    env();
+    const QString table = QStringLiteral("UrgDnpy");
+    for (auto _ : state) {
+        RowsDigest digest;
+        QStringList row(kColumns.size());
+        for (int i = 0; i < lookUpCount(); ++i) {
+            TqcomGeneralHelper h;
+            QString error;
+            QStringList cols = kColumns;
+            QStringList cond { QStringLiteral("(iUrgEDPNo = ?)") };
+            if (h.DoProcAlter(table, 0, 6, &cols, cols.size(), error) != 0
+                || h.DoProcAlter(table, 0, 0, &cond, 1, { lookUpKey(i) }, error) != 0
+                || h.DoProcAlter(table, 0, 3, &row, row.size(), error) != 0) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            digest.add(row);
+        }
+        digest.check(state, "BM_RowServerLookUp", "look-up by key");
+    }
+    state.SetItemsProcessed(state.iterations() * lookUpCount());
+}
+BENCHMARK(BM_RowServerLookUp)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLookUp(benchmark::State &state)
+{
+    QSqlDatabase db = env().db;
+    const QVariant h = db.driver()->handle();
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    sqlite3_stmt *st = nullptr;
+    PGconn *c = nullptr;
+    if (server) {
+        c = *static_cast<PGconn *const *>(h.data());
+        PGresult *r
+            = PQprepare(c, "fdk_bench_lookup", (QByteArray(kLookUp) + "$1::integer").constData(), 1, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok) {
+            state.SkipWithError("prepare");
+            return;
+        }
+    } else if (sqlite3_prepare_v2(*static_cast<sqlite3 *const *>(h.data()),
+                   (QByteArray(kLookUp) + '?').constData(), -1, &st, nullptr)
+        != SQLITE_OK) {
+        state.SkipWithError("prepare");
+        return;
+    }
+    for (auto _ : state) {
+        RowsDigest digest;
+        QStringList row(kColumns.size());
+        bool ok = true;
+        for (int i = 0; ok && i < lookUpCount(); ++i) {
+            const char *v[6];
+            if (server) {
+                const QByteArray key = QByteArray::number(lookUpKey(i));
+                const char *param = key.constData();
+                PGresult *r = PQexecPrepared(c, "fdk_bench_lookup", 1, &param, nullptr, nullptr, 0);
+                ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+                if (ok) {
+                    for (int k = 0; k < 6; ++k)
+                        v[k] = PQgetvalue(r, 0, k);
+                    plainRow(v, row);
+                }
+                PQclear(r);
+            } else {
+                sqlite3_bind_int(st, 1, lookUpKey(i));
+                ok = sqlite3_step(st) == SQLITE_ROW;
+                if (ok) {
+                    for (int k = 0; k < 6; ++k) {
+                        const unsigned char *t = sqlite3_column_text(st, k);
+                        v[k] = t ? reinterpret_cast<const char *>(t) : "";
+                    }
+                    plainRow(v, row);
+                }
+                sqlite3_reset(st);
+            }
+            if (ok)
+                digest.add(row);
+        }
+        if (!ok) {
+            state.SkipWithError("look-up");
+            break;
+        }
+        digest.check(state, "BM_PlainLookUp", "look-up by key");
+    }
+    state.SetItemsProcessed(state.iterations() * lookUpCount());
+    if (server)
+        PQclear(PQexec(c, "DEALLOCATE fdk_bench_lookup"));
+    else
+        sqlite3_finalize(st);
+}
+BENCHMARK(BM_PlainLookUp)->Unit(benchmark::kMillisecond);
 
 // Heap in use (small blocks and mapped ones).
 qint64 heapInUse()

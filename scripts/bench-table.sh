@@ -41,6 +41,7 @@ runs=(
   "bench_billing;sqlite pg;FDK_BENCH_BILLING_CUSTOMERS=500;.;500 customers, 50,000 lines"
   "bench_rowserver;sqlite pg;;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);100,000 rows"
   "bench_rowserver;sqlite pg;FDK_BENCH_ROWS=10000;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);10,000 rows"
+  "bench_rowserver;sqlite pg;FDK_BENCH_LOOKUPS=20000;^BM_(RowServerLookUp|PlainLookUp)(/|$);20,000 look-ups by key in 100,000 rows"
   "bench_l030;sqlite pg;;.;100,000 slips, 500,000 lines"
   "bench_l010;sqlite;;.;100,000 products / 100,000 slips"
   "bench_l010;pg;FDK_BENCH_SLIPS=10000 FDK_BENCH_RECORDS=10000;.;10,000 products / 10,000 slips"
@@ -130,7 +131,8 @@ pairs = {
                  ("order navigation, next (100k)", "keyset_next_100k", "plain_day_100k", None)],
   "bench_billing": [("billing", "BM_BillingAggregation", "BM_SingleStatement", 1.5)],
   "bench_rowserver": [("row server, row by row", "BM_RowServerNextRow", "BM_PlainPreparedQuery", 1.25),
-                      ("row server, cursor", "BM_RowServerCursor", "BM_PlainPreparedQuery", 1.25)],
+                      ("row server, cursor", "BM_RowServerCursor", "BM_PlainPreparedQuery", 1.25),
+                      ("row server, look-up by key", "BM_RowServerLookUp", "BM_PlainLookUp", 1.5)],
   "bench_l030": [("journal export", "BM_JournalExport", "BM_PlainReadWrite", 1.5)],
   "bench_l010": [("conversion, products", "BM_ConvertProducts", "BM_PlainInsert", 3),
                  ("conversion, slips", "BM_ConvertSales", "BM_PlainSales", 3)],

@@ -182,10 +182,26 @@ public:
     // changed statement's columns out of bounds. Empty where the server
     // re-plans a kept statement itself and reports a changed result type
     // (isStalePlan) instead.
+    // The reading of the stamp may stay open, so that the statement run next
+    // reads in the same read transaction (one lock of the files, not two):
+    // schemaStampDone lets go of it once that statement has run (or failed).
     virtual QString schemaStamp(const QSqlDatabase &db) const = 0;
+    virtual void schemaStampDone(const QSqlDatabase &db) const = 0;
     // The failure of a kept statement whose table changed its columns since
     // it was prepared: prepared again, it runs.
     virtual bool isStalePlan(const QString &nativeCode) const = 0;
+
+    // The size the embedded engine keeps each database's write-ahead log to:
+    // what a checkpoint leaves of the file (journal_size_limit), and the size
+    // past which the end of a transaction checkpoints it at once. A long read
+    // snapshot (a print run) holds the automatic checkpoints (every 1,000
+    // pages) back, so the log grows with every other client's saves until
+    // the snapshot ends.
+    static constexpr qint64 kLogBound = 32 << 20;
+    // Called when an outermost transaction of the registry has ended: a log
+    // grown past kLogBound is copied into its database and emptied, without
+    // waiting for any reader or writer (nothing to do on the server).
+    virtual void boundLog(QSqlDatabase db) const = 0;
 
     // --- Session ---
     // The connection's page cache for a run over large work tables: size is

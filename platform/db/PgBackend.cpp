@@ -1014,11 +1014,15 @@ public:
 
     // The server re-plans a kept statement after a change of its tables.
     QString schemaStamp(const QSqlDatabase &) const override { return QString(); }
+    void schemaStampDone(const QSqlDatabase &) const override { }
     // "cached plan must not change result type"
     bool isStalePlan(const QString &nativeCode) const override
     {
         return nativeCode == QLatin1StringView("0A000");
     }
+
+    // The server keeps its own log.
+    void boundLog(QSqlDatabase) const override { }
 
     // The server sizes its buffers itself: nothing is sent.
     int setPageCache(QSqlDatabase, int) const override { return 0; }

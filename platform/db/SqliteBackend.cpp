@@ -3,6 +3,7 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
@@ -18,9 +19,15 @@
 #include <QSqlResult>
 #include <QTime>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 #include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -155,6 +162,140 @@ QString sqliteError(sqlite3 *h)
     return dberror::sqlExcept(QSqlError(QString(), QString::fromUtf8(::sqlite3_errmsg(h)),
         QSqlError::StatementError, QString::number(::sqlite3_extended_errcode(h))));
 }
+
+// The schemas of a registry connection's databases, watched through one
+// statement kept prepared over each database's schema table: stepping it
+// makes the engine compare every database's schema version with the one it
+// was prepared under, and re-prepare it on a change (its own or another
+// connection's), which reads the changed schema into the connection first.
+// A re-prepare, or another list of databases, gives a new stamp. The probe
+// stays open until the look-up has run (done()), so that both read in one
+// read transaction: one step more per look-up, no lock more.
+class SchemaWatch final : public DbStatementHolder
+{
+public:
+    ~SchemaWatch() override { TDbRegistry::instance().removeStatementHolder(this); }
+
+    // The watch of the connection; null for one the registry did not open
+    // (and, with known, for one not watched yet).
+    static SchemaWatch *of(const QSqlDatabase &db, sqlite3 *h, bool known = false)
+    {
+        thread_local std::unordered_map<sqlite3 *, std::unique_ptr<SchemaWatch>> watches;
+        if (known) {
+            const auto it = watches.find(h);
+            return it != watches.end() && it->second->m_handle == h ? it->second.get() : nullptr;
+        }
+        std::unique_ptr<SchemaWatch> &w = watches[h];
+        if (w && w->m_handle == h)
+            return w.get();
+        if (TDbRegistry::instance().databaseName(db).isEmpty()) {
+            watches.erase(h);
+            return nullptr;
+        }
+        if (!w)
+            w = std::make_unique<SchemaWatch>();
+        w->m_handle = h;
+        TDbRegistry::instance().addStatementHolder(db, w.get());
+        return w.get();
+    }
+
+    QString stamp()
+    {
+        done();
+        bool changed = !m_probe || !sameDatabases();
+        if (changed && !prepareProbe())
+            return newStamp();
+        const int rc = ::sqlite3_step(m_probe);
+        if (rc == SQLITE_ROW)
+            m_open = true;
+        else
+            ::sqlite3_reset(m_probe);
+        const int reprepared = ::sqlite3_stmt_status(m_probe, SQLITE_STMTSTATUS_REPREPARE, 0);
+        // A failed step leaves the schemas unknown: what is prepared next reads them anew.
+        if (rc != SQLITE_ROW || reprepared != m_reprepared)
+            changed = true;
+        m_reprepared = reprepared;
+        return changed ? newStamp() : m_stamp;
+    }
+
+    // Ends the probe's reading (and with it the read transaction, unless a
+    // statement run since still reads).
+    void done()
+    {
+        if (m_open)
+            ::sqlite3_reset(m_probe);
+        m_open = false;
+    }
+
+    void releaseStatements() override { done(); }
+    void connectionClosing() override
+    {
+        dropProbe();
+        m_handle = nullptr;
+    }
+
+private:
+    // Every attached database but the connection's own temporary one.
+    template <typename F> void forDatabases(F &&f) const
+    {
+        for (int i = 0; const char *name = ::sqlite3_db_name(m_handle, i); ++i) {
+            if (i != 1)
+                f(name);
+        }
+    }
+
+    bool sameDatabases() const
+    {
+        std::size_t n = 0;
+        bool same = true;
+        forDatabases([&](const char *name) {
+            same = same && n < m_databases.size() && m_databases[n] == name;
+            ++n;
+        });
+        return same && n == m_databases.size();
+    }
+
+    bool prepareProbe()
+    {
+        dropProbe();
+        QByteArray sql = "SELECT 1";
+        forDatabases([&](const char *name) {
+            m_databases.emplace_back(name);
+            sql += ", (SELECT 1 FROM \"" + QByteArray(name).replace('"', "\"\"")
+                + "\".sqlite_master LIMIT 1)";
+        });
+        if (::sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &m_probe, nullptr)
+            != SQLITE_OK) {
+            dropProbe();
+            return false;
+        }
+        m_reprepared = 0;
+        return true;
+    }
+
+    void dropProbe()
+    {
+        m_open = false;
+        if (m_probe && m_handle)
+            ::sqlite3_finalize(m_probe);
+        m_probe = nullptr;
+        m_databases.clear();
+    }
+
+    QString newStamp()
+    {
+        static std::atomic<quint64> serial { 0 };
+        m_stamp = QString::number(++serial);
+        return m_stamp;
+    }
+
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_probe = nullptr;
+    bool m_open = false; // stepped and not reset yet
+    std::vector<QByteArray> m_databases; // as the probe reads them
+    int m_reprepared = 0; // the probe's re-prepares at its last step
+    QString m_stamp;
+};
 
 // Null as the Qt driver takes it: no value, or a null text, blob or time.
 bool isDriverNull(const QVariant &v)
@@ -534,6 +675,11 @@ public:
             return false;
         }
         q.finish();
+        if (!q.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(DbBackend::kLogBound))) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        q.finish();
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
             *error = openErrorText(q.lastError(), path, timeout);
             return false;
@@ -589,10 +735,17 @@ public:
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(dbName));
         q.addBindValue(path);
-        if (q.exec())
-            return Attach::Ok;
-        *error = dberror::sqlExcept(q);
-        return Attach::Failed;
+        if (!q.exec()) {
+            *error = dberror::sqlExcept(q);
+            return Attach::Failed;
+        }
+        // The limit is the database's own, not the connection's.
+        QSqlQuery limit(db);
+        if (!limit.exec(QStringLiteral("PRAGMA \"%1\".journal_size_limit = %2")
+                            .arg(dbName)
+                            .arg(DbBackend::kLogBound)))
+            qCDebug(lcDb) << "journal_size_limit:" << dberror::engineText(limit);
+        return Attach::Ok;
     }
 
     // Databases attached to the connection (main and temp not counted).
@@ -844,9 +997,10 @@ public:
         sqlite3 *h = sqliteHandleOf(db);
         if (!h)
             return QString();
-        // A statement is prepared on the connection's own copy of a schema,
-        // which it reads again only when a statement runs into the change:
-        // a statement over the schema table makes it do so, then the version.
+        if (SchemaWatch *w = SchemaWatch::of(db, h))
+            return w->stamp();
+        // Another connection: a statement over each schema table makes it read
+        // a changed schema again, then the versions.
         auto step = [h](const QByteArray &sql, qint64 *value) {
             sqlite3_stmt *st = nullptr;
             const bool row
@@ -857,7 +1011,6 @@ public:
             ::sqlite3_finalize(st);
         };
         QString stamp;
-        // Every attached database but the connection's own temporary one.
         for (int i = 0; const char *name = ::sqlite3_db_name(h, i); ++i) {
             if (i == 1)
                 continue;
@@ -869,7 +1022,52 @@ public:
         }
         return stamp;
     }
+    void schemaStampDone(const QSqlDatabase &db) const override
+    {
+        if (sqlite3 *h = sqliteHandleOf(db)) {
+            if (SchemaWatch *w = SchemaWatch::of(db, h, true))
+                w->done();
+        }
+    }
     bool isStalePlan(const QString &) const override { return false; }
+
+    void boundLog(QSqlDatabase db) const override
+    {
+        sqlite3 *h = sqliteHandleOf(db);
+        if (!h || ::sqlite3_get_autocommit(h) == 0)
+            return;
+        bool large = false;
+        for (int i = 0; const char *name = ::sqlite3_db_name(h, i); ++i) {
+            const char *file = ::sqlite3_db_filename(h, name);
+            if (!file || !*file)
+                continue;
+            struct stat st;
+            const std::string wal = std::string(file) + "-wal";
+            large = large || (::stat(wal.c_str(), &st) == 0 && st.st_size > DbBackend::kLogBound);
+        }
+        if (!large)
+            return;
+        // The pages are copied first without the write lock, so that other
+        // clients' saves go on meanwhile. Truncating takes the write lock and
+        // waits for the readers through the busy handler: without it, a held
+        // write lock or a reader still on the log leaves the file for the
+        // next writer to cut to journal_size_limit.
+        int frames = 0;
+        int copied = 0;
+        (void)::sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+        int timeout = 0;
+        sqlite3_stmt *st = nullptr;
+        if (::sqlite3_prepare_v2(h, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK
+            && ::sqlite3_step(st) == SQLITE_ROW)
+            timeout = ::sqlite3_column_int(st, 0);
+        ::sqlite3_finalize(st);
+        ::sqlite3_busy_timeout(h, 0);
+        const int rc = ::sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied);
+        ::sqlite3_busy_timeout(h, timeout);
+        // Busy: a reader or a writer is on the log; the next end tries again.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            qCDebug(lcDb) << "checkpoint:" << ::sqlite3_errstr(rc);
+    }
 
     int setPageCache(QSqlDatabase db, int size) const override
     {

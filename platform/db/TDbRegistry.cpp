@@ -229,9 +229,16 @@ bool TDbRegistry::databaseExists(const QString &dbName) const
 
 QString TDbRegistry::connectionName(const QString &dbName)
 {
-    return QStringLiteral("fdk/%1/%2")
-        .arg(dbName.toLower())
-        .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    // Asked for at every statement of the row server: the last one is kept.
+    thread_local QString lastDb;
+    thread_local QString lastName;
+    if (lastName.isEmpty() || dbName != lastDb) {
+        lastName = QStringLiteral("fdk/%1/%2")
+                       .arg(dbName.toLower())
+                       .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+        lastDb = dbName;
+    }
+    return lastName;
 }
 
 QSqlDatabase TDbRegistry::open(const QString &dbName, QString *error)
@@ -411,12 +418,28 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
 bool TDbRegistry::translate(QSqlDatabase db, const QString &text, QString *sql, QString *error)
 {
     const QString own = databaseName(db);
-    const QString alias = DbBackend::of(db).ownDatabaseAlias(own);
-    QStringList databases;
-    *sql = sqltext::translate(text, &databases, [&](const QString &name) {
-        return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? alias : name;
-    });
-    for (const QString &name : std::as_const(databases)) {
+    // The same texts come again and again (a look-up's columns and
+    // conditions): their translations are kept per own database.
+    struct Translated {
+        QString sql;
+        QStringList databases;
+    };
+    thread_local QHash<QString, Translated> translated;
+    const QString key = own + u'\n' + text;
+    auto kept = translated.constFind(key);
+    if (kept == translated.cend()) {
+        const QString alias = DbBackend::of(db).ownDatabaseAlias(own);
+        Translated t;
+        t.sql = sqltext::translate(text, &t.databases, [&](const QString &name) {
+            return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? alias : name;
+        });
+        if (translated.size() >= 4096)
+            translated.clear();
+        kept = translated.insert(key, t);
+    }
+    *sql = kept->sql;
+    const QStringList databases = kept->databases;
+    for (const QString &name : databases) {
         if (!own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0)
             continue;
         if (!attach(db, name, error))
@@ -428,7 +451,8 @@ bool TDbRegistry::translate(QSqlDatabase db, const QString &text, QString *sql, 
 QString TDbRegistry::databaseName(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_connections.value(db.connectionName()).dbName;
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() ? QString() : it->dbName;
 }
 
 void TDbRegistry::removeConnection(const QString &connectionName)
@@ -500,27 +524,31 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
     QList<DbStatementHolder *> holders;
     {
         QMutexLocker lock(&m_mutex);
-        holders = m_connections.value(db.connectionName()).holders;
+        const auto it = m_connections.constFind(db.connectionName());
+        if (it != m_connections.cend())
+            holders = it->holders;
     }
     for (DbStatementHolder *h : std::as_const(holders))
         h->releaseStatements();
 }
 
-struct TDbRegistry::SavepointStatements {
+struct TDbRegistry::KeptStatements {
+    // By text: prepared where the engine allows it, else one query object
+    // that runs the text each time.
     QHash<QString, QSqlQuery> byText;
 };
 
-bool TDbRegistry::runSavepoint(QSqlDatabase &db, const QString &sql, QString *error)
+bool TDbRegistry::runKept(QSqlDatabase &db, const QString &sql, QString *error)
 {
-    std::shared_ptr<SavepointStatements> kept;
-    if (DbBackend::of(db).preparesSavepoints()) {
+    std::shared_ptr<KeptStatements> kept;
+    {
         QMutexLocker lock(&m_mutex);
         auto it = m_connections.find(db.connectionName());
         // Only a connection of ours: its statements go before it closes (removeConnection).
         if (it != m_connections.end() && !it->dbName.isEmpty()) {
-            if (!it->savepoints)
-                it->savepoints = std::make_shared<SavepointStatements>();
-            kept = it->savepoints;
+            if (!it->kept)
+                it->kept = std::make_shared<KeptStatements>();
+            kept = it->kept;
         }
     }
     if (!kept) {
@@ -530,16 +558,17 @@ bool TDbRegistry::runSavepoint(QSqlDatabase &db, const QString &sql, QString *er
         *error = dberror::sqlExcept(q);
         return false;
     }
+    const bool prepares = DbBackend::of(db).preparesSavepoints();
     auto it = kept->byText.find(sql);
     if (it == kept->byText.end()) {
         QSqlQuery q(db);
-        if (!q.prepare(sql)) {
+        if (prepares && !q.prepare(sql)) {
             *error = dberror::sqlExcept(q);
             return false;
         }
         it = kept->byText.insert(sql, q);
     }
-    const bool ok = it->exec();
+    const bool ok = prepares ? it->exec() : it->exec(sql);
     if (!ok)
         *error = dberror::sqlExcept(*it);
     it->finish();
@@ -563,14 +592,13 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnap
     TxKind kind = TxKind::Savepoint;
     // Someone may have opened a transaction without us: nest under it.
     if (depth == 0 && !b.inTransaction(db)) {
-        QSqlQuery q(db);
-        if (!q.exec(b.beginStatement(readSnapshot ? DbBackend::TxMode::ReadSnapshot : DbBackend::TxMode::Write))) {
-            *err = dberror::sqlExcept(q);
+        if (!runKept(db,
+                b.beginStatement(readSnapshot ? DbBackend::TxMode::ReadSnapshot : DbBackend::TxMode::Write),
+                err))
             return 0;
-        }
         kind = TxKind::Begin;
     }
-    if (kind == TxKind::Savepoint && !runSavepoint(db, QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1), err))
+    if (kind == TxKind::Savepoint && !runKept(db, QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1), err))
         return 0;
     QMutexLocker lock(&m_mutex);
     Connection &c = m_connections[db.connectionName()];
@@ -598,12 +626,9 @@ bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
         kind = tx.at(level - 1);
     }
     if (kind == TxKind::Begin) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            *err = dberror::sqlExcept(q);
+        if (!runKept(db, QStringLiteral("COMMIT"), err))
             return false;
-        }
-    } else if (!runSavepoint(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(level), err)) {
+    } else if (!runKept(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(level), err)) {
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -612,6 +637,9 @@ bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
     c.marks.removeLast();
     if (c.tx.isEmpty())
         c.undone.clear();
+    lock.unlock();
+    if (kind == TxKind::Begin)
+        DbBackend::of(db).boundLog(db);
     return true;
 }
 
@@ -629,14 +657,14 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
             kind = tx.last();
         }
         if (kind == TxKind::Begin) {
-            QSqlQuery q(db);
+            QString failure;
             // Fails only when the engine already rolled back (e.g. disk full); the level is gone either way.
-            if (!q.exec(QStringLiteral("ROLLBACK")))
-                qCDebug(lcDb) << "ROLLBACK:" << dberror::engineText(q);
+            if (!runKept(db, QStringLiteral("ROLLBACK"), &failure))
+                qCDebug(lcDb) << "ROLLBACK:" << failure;
         } else {
             QString failure;
-            if (!runSavepoint(db, QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top), &failure)
-                || !runSavepoint(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top), &failure))
+            if (!runKept(db, QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top), &failure)
+                || !runKept(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top), &failure))
                 qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << failure;
         }
         QMutexLocker lock(&m_mutex);
@@ -649,13 +677,17 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
             c.undone.append({ c.marks.last(), m_lastMark });
         }
         c.marks.removeLast();
+        lock.unlock();
+        if (kind == TxKind::Begin)
+            DbBackend::of(db).boundLog(db);
     }
 }
 
 int TDbRegistry::transactionDepth(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
-    return int(m_connections.value(db.connectionName()).tx.size());
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() ? 0 : int(it->tx.size());
 }
 
 quint64 TDbRegistry::transactionMark(const QSqlDatabase &db) const
@@ -663,6 +695,13 @@ quint64 TDbRegistry::transactionMark(const QSqlDatabase &db) const
     QMutexLocker lock(&m_mutex);
     const auto it = m_connections.constFind(db.connectionName());
     return it == m_connections.cend() || it->marks.isEmpty() ? 0 : it->marks.last();
+}
+
+quint64 TDbRegistry::transactionId(const QSqlDatabase &db) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() || it->marks.isEmpty() ? 0 : it->marks.first();
 }
 
 bool TDbRegistry::writtenAtMarkStands(const QSqlDatabase &db, quint64 mark) const

@@ -161,6 +161,9 @@ public:
     // A mark of the connection's innermost open level (0 outside a
     // transaction): every level opened gets one of its own, never given again.
     quint64 transactionMark(const QSqlDatabase &db) const;
+    // The outermost level's mark (0 outside a transaction of ours): the same
+    // for every statement of one transaction, another for the next.
+    quint64 transactionId(const QSqlDatabase &db) const;
     // Whether what was written at that mark is still part of the connection's
     // open transaction: false once a level holding it was rolled back, or
     // the transaction has ended.
@@ -180,7 +183,7 @@ private:
     ~TDbRegistry();
 
     enum class TxKind { Begin, Savepoint };
-    struct SavepointStatements;
+    struct KeptStatements;
     struct Connection {
         QString dbName;
         Qt::HANDLE thread = nullptr;
@@ -189,17 +192,19 @@ private:
         // Marks [first, last] a rollback undid in the open transaction, in order.
         QList<std::pair<quint64, quint64>> undone;
         bool snapshot = false; // the outermost level is a read snapshot
-        // The savepoint statements of a connection of ours, kept prepared
-        // where the engine allows it (a record's savepoint in a long run is
-        // then no statement to compile).
-        std::shared_ptr<SavepointStatements> savepoints;
+        // The transaction and savepoint statements of a connection of ours,
+        // kept prepared where the engine allows it (a record's savepoint in a
+        // long run is then no statement to compile), else kept as one query
+        // object each.
+        std::shared_ptr<KeptStatements> kept;
         QList<DbStatementHolder *> holders;
         QStringList attachedOnDemand; // oldest first
         bool serverLevel = false; // serverConnection()
     };
 
-    // Runs a SAVEPOINT, RELEASE or ROLLBACK TO statement; false with *error the engine's text.
-    bool runSavepoint(QSqlDatabase &db, const QString &sql, QString *error);
+    // Runs a transaction or savepoint statement kept for the connection; false
+    // with *error the engine's text.
+    bool runKept(QSqlDatabase &db, const QString &sql, QString *error);
     QSqlDatabase openConnection(const QString &dbName, bool create, QString *error, bool sample = true);
     bool prepareConnection(
         QSqlDatabase &db, const QString &dbName, bool created, QString *error, bool sample);

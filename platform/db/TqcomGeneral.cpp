@@ -122,14 +122,18 @@ public:
 
     quint64 generation() const { return m_generation; }
 
-    // The kept statement of the text, when it was prepared under the stamp.
-    std::optional<QSqlQuery> take(const QString &sql, const QString &stamp)
+    // The kept statement of the text, when it was prepared under the stamp;
+    // *tx: the transaction it last ran in (TDbRegistry::transactionId).
+    std::optional<QSqlQuery> take(const QString &sql, const QString &stamp, quint64 *tx, int *columns)
     {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->sql == sql) {
                 std::optional<QSqlQuery> q;
-                if (it->stamp == stamp)
+                if (it->stamp == stamp) {
                     q.emplace(std::move(it->query));
+                    *tx = it->tx;
+                    *columns = it->columns;
+                }
                 m_entries.erase(it);
                 return q;
             }
@@ -139,11 +143,12 @@ public:
 
     // A finished statement handed back, when it was prepared in the cache's
     // present generation; the oldest goes when the cache is full.
-    void put(quint64 generation, const QString &sql, const QString &stamp, QSqlQuery &&query)
+    void put(quint64 generation, const QString &sql, const QString &stamp, quint64 tx, int columns,
+        QSqlQuery &&query)
     {
         if (generation != m_generation)
             return;
-        m_entries.push_back({ sql, stamp, std::move(query) });
+        m_entries.push_back({ sql, stamp, tx, columns, std::move(query) });
         if (m_entries.size() > kCachedStatements)
             m_entries.pop_front();
     }
@@ -159,6 +164,8 @@ private:
     struct Entry {
         QString sql;
         QString stamp;
+        quint64 tx;
+        int columns;
         QSqlQuery query;
     };
     std::deque<Entry> m_entries; // oldest first
@@ -497,6 +504,37 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
         return false;
     TDbRegistry &registry = TDbRegistry::instance();
     const SqlDialect dialect = SqlDialect::forConnection(m_db);
+    // A look-up of a table of the connection's own database composes the
+    // same statement again and again: it is kept by its parts, when no part
+    // names another database (which is attached on demand). The table is
+    // checked every time.
+    struct Composed {
+        QString sql;
+        QString table;
+    };
+    thread_local QHash<QString, Composed> composed;
+    QString key;
+    const auto plain = [](const QStringList &parts) {
+        for (const QString &p : parts) {
+            if (p.contains(QLatin1StringView("..")))
+                return false;
+        }
+        return true;
+    };
+    if (!m_table.contains(u'.') && plain(m_columns) && plain(m_conditions) && plain(m_order)) {
+        key = m_db.connectionName() + u'\x01' + m_table + u'\x01' + m_columns.join(u'\x02') + u'\x01'
+            + m_conditions.join(u'\x02') + u'\x01' + m_order.join(u'\x02');
+        const auto kept = composed.constFind(key);
+        if (kept != composed.cend()) {
+            if (!dialect.isKnownTable(m_db, kept->table)) {
+                error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
+                return false;
+            }
+            *sql = kept->sql;
+            *values = m_conditionValues;
+            return true;
+        }
+    }
     auto translate = [&](const QString &text, QString *out) {
         QString why;
         if (registry.translate(m_db, text, out, &why))
@@ -508,9 +546,23 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
     // Select list, with "top n" taken out of its entries.
     int limit = -1;
     QStringList columns;
+    // An entry without its "top n", kept for the entries that come again.
+    struct Entry {
+        QString expression;
+        int top;
+    };
+    thread_local QHash<QString, Entry> entries;
     for (const QString &entry : std::as_const(m_columns)) {
-        QString e = entry;
-        const int top = sqltext::takeTop(e);
+        auto kept = entries.constFind(entry);
+        if (kept == entries.cend()) {
+            QString e = entry;
+            const int top = sqltext::takeTop(e);
+            if (entries.size() >= 4096)
+                entries.clear();
+            kept = entries.insert(entry, { e, top });
+        }
+        const QString &e = kept->expression;
+        const int top = kept->top;
         if (top >= 0)
             limit = limit < 0 ? top : qMin(limit, top);
         QString t;
@@ -566,6 +618,11 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
             s += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (limit >= 0)
             s += dialect.limitClause(limit);
+        if (!key.isEmpty() && db.isEmpty()) {
+            if (composed.size() >= 4096)
+                composed.clear();
+            composed.insert(key, { s, checked });
+        }
         *sql = s;
         *values = m_conditionValues;
         return true;
@@ -628,15 +685,27 @@ bool TqcomGeneral::open(QString &error)
     QVariantList values;
     if (!compose(&sql, &values, error))
         return false;
+    // The placeholders and statements of a text, kept for the texts that come again.
+    struct Shape {
+        qsizetype params;
+        qsizetype statements;
+    };
+    thread_local QHash<QString, Shape> shapes;
+    auto shape = shapes.constFind(sql);
+    if (shape == shapes.cend()) {
+        if (shapes.size() >= 4096)
+            shapes.clear();
+        shape = shapes.insert(sql, { sqltext::countParams(sql), sqltext::splitStatements(sql).size() });
+    }
     // An unbound placeholder would read as NULL and select nothing, silently.
-    if (sqltext::countParams(sql) != values.size()) {
+    if (shape->params != values.size()) {
         error = QStringLiteral("[INTERNAL]プレースホルダーの数 %1 と値の数 %2 が合いません")
-                    .arg(sqltext::countParams(sql))
+                    .arg(shape->params)
                     .arg(values.size());
         return false;
     }
     // The engine refuses a second statement without a reason of its own.
-    if (sqltext::splitStatements(sql).size() > 1) {
+    if (shape->statements > 1) {
         error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです（「;」の後に別の文があります）");
         return false;
     }
@@ -655,7 +724,9 @@ bool TqcomGeneral::open(QString &error)
                                  : prepared(sql, values, error);
     if (!ok)
         return false;
-    m_columnCount = m_query->record().count();
+    if (serverCursor || m_preparedColumns < 0)
+        m_preparedColumns = m_query->record().count();
+    m_columnCount = m_preparedColumns;
     m_executed = true;
     m_dirty = false;
     m_active = m_query->isSelect();
@@ -670,6 +741,11 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
     // A statement kept prepared reads a table another connection may have
     // changed since: under another stamp it is prepared again.
     const QString stamp = backend.schemaStamp(m_db);
+    struct StampDone {
+        const DbBackend &backend;
+        const QSqlDatabase &db;
+        ~StampDone() { backend.schemaStampDone(db); }
+    } stampDone { backend, m_db };
     bool kept = m_query && sql == m_preparedSql;
     if (kept && stamp != m_schemaStamp) {
         m_query.reset();
@@ -680,10 +756,15 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         parkQuery();
         m_cache = TqcomStatementCache::of(m_db);
         m_cacheGeneration = m_cache ? m_cache->generation() : 0;
-        if (std::optional<QSqlQuery> q = m_cache ? m_cache->take(sql, stamp) : std::nullopt) {
+        quint64 tx = 0;
+        int columns = -1;
+        if (std::optional<QSqlQuery> q = m_cache ? m_cache->take(sql, stamp, &tx, &columns) : std::nullopt) {
             m_query.emplace(std::move(*q));
+            m_keptTx = tx;
+            m_preparedColumns = columns;
             kept = true;
         } else {
+            m_preparedColumns = -1;
             m_query.emplace(m_db);
             dbquery::readForward(*m_query);
             if (!m_query->prepare(sql)) {
@@ -695,10 +776,30 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         m_preparedSql = sql;
         m_schemaStamp = stamp;
     }
+    // Where the server re-plans a kept statement itself (no stamp), one whose
+    // table another client changed fails once, and inside a transaction that
+    // failure would end the transaction: the statement's first run in a
+    // transaction goes inside a savepoint. Once it ran, its tables keep
+    // their columns until the transaction ends (the server holds their
+    // locks), and one prepared inside the transaction reads them as they are.
+    quint64 tx = 0;
+    bool guarded = false;
+    if (stamp.isEmpty() && backend.inTransaction(m_db)) {
+        tx = TDbRegistry::instance().transactionId(m_db);
+        guarded = kept && (tx == 0 || tx != m_keptTx);
+    }
+    if (guarded && !runGuard(QStringLiteral("SAVEPOINT fdk_kept"), error))
+        return false;
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
+        // The transaction goes on, and the statement can be let go.
+        QString ignored;
+        if (guarded
+            && !(runGuard(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_kept"), ignored)
+                && runGuard(QStringLiteral("RELEASE SAVEPOINT fdk_kept"), ignored)))
+            guarded = false;
         // Not kept: a statement that failed is prepared afresh next time.
         m_query.reset();
         m_preparedSql.clear();
@@ -706,15 +807,27 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
             // Its table changed under it, and so may the others' kept with it.
             if (TqcomStatementCache *cache = TqcomStatementCache::of(m_db))
                 cache->releaseStatements();
-            // Once more, freshly prepared; not inside a transaction, which
-            // the failure has ended on the server.
-            if (!backend.inTransaction(m_db))
+            // Once more, freshly prepared; not inside a transaction that the
+            // failure has ended on the server.
+            if (guarded || !backend.inTransaction(m_db))
                 return prepared(sql, values, error);
         }
         error = dberror::sqlExcept(e);
         return false;
     }
+    if (guarded && !runGuard(QStringLiteral("RELEASE SAVEPOINT fdk_kept"), error))
+        return false;
+    m_keptTx = tx;
     return true;
+}
+
+bool TqcomGeneral::runGuard(const QString &sql, QString &error)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    error = dberror::sqlExcept(q.lastError());
+    return false;
 }
 
 bool TqcomGeneral::stream(const QString &sql, const QVariantList &values)
@@ -943,7 +1056,8 @@ void TqcomGeneral::parkQuery()
     dropStepper();
     if (m_query && !m_preparedSql.isEmpty() && !m_active && m_cache) {
         m_query->finish();
-        m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, std::move(*m_query));
+        m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, m_keptTx, m_preparedColumns,
+            std::move(*m_query));
     }
     m_query.reset();
     m_preparedSql.clear();

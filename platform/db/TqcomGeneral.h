@@ -144,6 +144,8 @@ private:
     // Runs the reading's statement (the held rows stay as they are).
     bool open(QString &error);
     bool prepared(const QString &sql, const QVariantList &values, QString &error);
+    // A savepoint statement around a kept statement's first run in a transaction.
+    bool runGuard(const QString &sql, QString &error);
     // On a server connection of the reading's own; false when none can run it.
     bool stream(const QString &sql, const QVariantList &values);
     bool declare(const QString &sql, const QVariantList &values, QString &error);
@@ -182,6 +184,8 @@ private:
     TqcomStatementCache *m_cache = nullptr; // where m_query goes back when done
     quint64 m_cacheGeneration = 0;
     QString m_schemaStamp; // the engine's schema stamp when m_query was prepared
+    quint64 m_keptTx = 0; // the transaction m_query last ran in (TDbRegistry::transactionId)
+    int m_preparedColumns = -1; // m_query's columns, once known
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept

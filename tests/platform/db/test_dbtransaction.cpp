@@ -5,8 +5,17 @@
 #include "platform/msg/TMsgResponder.h"
 
 #include "DbTestEnv.h"
+#include "tests/support/Patience.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSqlError>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace
 {
@@ -369,6 +378,106 @@ TEST_F(TransactionTest, MessagesAreRefusedWhileAWriteTransactionIsOpen)
         EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
     }
     (void)TMsgMgr::SetRefusalHandler(previous);
+}
+
+} // namespace
+
+namespace
+{
+
+qint64 logSize(const QString &dbName)
+{
+    return QFileInfo(TDbRegistry::instance().filePath(dbName) + QStringLiteral("-wal")).size();
+}
+
+// The embedded engine's write-ahead log grows behind a read snapshot (no
+// checkpoint passes it) and is cut back to its bound when the snapshot ends.
+TEST_F(TransactionTest, LogGrownBehindASnapshotShrinksWhenTheSnapshotEnds)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "the server keeps its own log";
+    ASSERT_TRUE(exec(other, QStringLiteral("CREATE TABLE Bulk (b BLOB)")));
+    {
+        DbTransaction snapshot(db, DbTransaction::ReadSnapshot);
+        ASSERT_TRUE(snapshot.isActive()) << snapshot.errorText().toStdString();
+        const int seen = visibleRows(); // the snapshot begins at its first read
+        for (int i = 0; logSize(QStringLiteral("Comp01")) <= DbBackend::kLogBound; ++i) {
+            ASSERT_LT(i, 100) << "the log does not grow";
+            ASSERT_TRUE(exec(other, QStringLiteral("INSERT INTO Bulk VALUES (zeroblob(1048576))")));
+        }
+        EXPECT_EQ(visibleRows(), seen);
+        ASSERT_TRUE(snapshot.commit()) << snapshot.errorText().toStdString();
+    }
+    EXPECT_LE(logSize(QStringLiteral("Comp01")), DbBackend::kLogBound);
+}
+
+// Another client saving while a snapshot is held (a print run, a preview)
+// is never refused as busy: not while the snapshot holds the log back, nor
+// while its end or the client's own saves copy and cut the log. Saves come
+// one after another here, far faster than an office's one a second.
+TEST_F(TransactionTest, SavesBesideASnapshotAreNeverBusy)
+{
+    const QString blobType = DbBackend::of(db).columnType(DbBackend::ColumnType::Binary);
+    ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Bulk (b %1)").arg(blobType)));
+    const int saves = 48;
+    const int savesBeforeTheEnd = int(DbBackend::kLogBound >> 20) + 4; // of 1 MiB each
+    std::atomic<int> saved { 0 };
+    QMutex failureMutex;
+    QString failure;
+    QThread *writer = QThread::create([&] {
+        auto fail = [&](const QString &text) {
+            QMutexLocker lock(&failureMutex);
+            failure = text;
+        };
+        {
+            QString error;
+            QSqlDatabase conn = TDbRegistry::instance().open(QStringLiteral("Comp01"), &error);
+            if (!conn.isOpen())
+                fail(error);
+            const QByteArray blob(1 << 20, 'z');
+            for (int i = 0; conn.isOpen() && i < saves; ++i) {
+                DbTransaction t(conn);
+                if (!t.isActive()) {
+                    fail(t.errorText());
+                    break;
+                }
+                QSqlQuery q(conn);
+                q.prepare(QStringLiteral("INSERT INTO Bulk (b) VALUES (?)"));
+                q.addBindValue(blob);
+                if (!q.exec()) {
+                    fail(q.lastError().text());
+                    break;
+                }
+                if (!t.commit()) {
+                    fail(t.errorText());
+                    break;
+                }
+                ++saved;
+            }
+        }
+        TDbRegistry::instance().closeThreadConnections();
+    });
+    writer->start();
+    {
+        DbTransaction snapshot(db, DbTransaction::ReadSnapshot);
+        // No assertion returns early here: the writer reads this scope's variables.
+        EXPECT_TRUE(snapshot.isActive()) << snapshot.errorText().toStdString();
+        const int seen = visibleRows();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return saved >= savesBeforeTheEnd || writer->isFinished(); }, fdktest::kPatienceMs));
+        EXPECT_EQ(visibleRows(), seen);
+        if (!fdktest::OnServer()) {
+            EXPECT_GT(logSize(QStringLiteral("Comp01")), DbBackend::kLogBound);
+        }
+        EXPECT_TRUE(snapshot.commit()) << snapshot.errorText().toStdString();
+    }
+    writer->wait();
+    delete writer;
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(saved, saves);
+    if (!fdktest::OnServer()) {
+        EXPECT_LE(logSize(QStringLiteral("Comp01")), DbBackend::kLogBound);
+    }
 }
 
 } // namespace

@@ -600,7 +600,10 @@ TEST_F(RowServerTest, LookUpOfATextReadBeforeReadsTheTableAsItIsNow)
 }
 
 // A look-up kept prepared reads the table as it is now after another
-// connection changed it: made again with more columns, or a column added.
+// connection changed it: made again with more or fewer columns, a column
+// added, a column's type changed; outside a transaction and in the first
+// statements of one, which goes on afterwards (the server would fail the
+// kept statement once and end the transaction with it).
 TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
 {
     auto lookUp = [] {
@@ -609,8 +612,6 @@ TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
         QString error;
         return h.DoProcAlter(QStringLiteral("Shared"), 0, 3, &row, 4, error) == 0 ? row.join(u'|') : error;
     };
-    ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Shared (a INTEGER)")));
-    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO Shared (a) VALUES (1)")));
     QSqlDatabase other = OpenObserver(QStringLiteral("other"), QStringLiteral("Comp01"));
     ASSERT_TRUE(other.isOpen());
     struct Case {
@@ -628,14 +629,37 @@ TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
             { QStringLiteral("ALTER TABLE Shared ADD COLUMN c INTEGER"),
                 QStringLiteral("UPDATE Shared SET c = 3") },
             QStringLiteral("x|2|3|") },
+        { "made again with fewer columns",
+            { QStringLiteral("DROP TABLE Shared"), QStringLiteral("CREATE TABLE Shared (a INTEGER)"),
+                QStringLiteral("INSERT INTO Shared (a) VALUES (5)") },
+            QStringLiteral("5|||") },
+        { "a column's type changed",
+            { QStringLiteral("DROP TABLE Shared"), QStringLiteral("CREATE TABLE Shared (a VARCHAR(10))"),
+                QStringLiteral("INSERT INTO Shared (a) VALUES ('y')") },
+            QStringLiteral("y|||") },
     };
-    EXPECT_EQ(lookUp(), QStringLiteral("1|||"));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lookUp(), lookUp()); // kept prepared
-        for (const QString &step : c.steps)
-            ASSERT_TRUE(exec(other, step)) << step.toStdString();
-        EXPECT_EQ(lookUp(), c.row);
+    for (const bool inTransaction : { false, true }) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+        ASSERT_TRUE(exec(db, QStringLiteral("DROP TABLE IF EXISTS Shared")));
+        ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Shared (a INTEGER)")));
+        ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO Shared (a) VALUES (1)")));
+        EXPECT_EQ(lookUp(), QStringLiteral("1|||"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(lookUp(), lookUp()); // kept prepared
+            for (const QString &step : c.steps)
+                ASSERT_TRUE(exec(other, step)) << step.toStdString();
+            if (!inTransaction) {
+                EXPECT_EQ(lookUp(), c.row);
+                continue;
+            }
+            DbTransaction t(db);
+            ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+            EXPECT_EQ(lookUp(), c.row);
+            EXPECT_EQ(lookUp(), c.row);
+            EXPECT_TRUE(exec(db, QStringLiteral("UPDATE Shared SET a = a"))) << "the transaction goes on";
+            EXPECT_TRUE(t.commit()) << t.errorText().toStdString();
+        }
     }
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
