@@ -11,14 +11,19 @@ TSlipPrn::TSlipPrn()
 
 TSlipPrn::~TSlipPrn() = default;
 
-bool TSlipPrn::Start(int mode, QString &errText)
+bool THeldPrn::startHeld(const std::function<bool(QString &)> &start, QString &errText)
 {
     if (!holdReads(errText))
         return false;
-    if (StartRun(mode, errText))
+    if (start(errText))
         return true;
     EndReads();
     return false;
+}
+
+bool TSlipPrn::Start(int mode, QString &errText)
+{
+    return startHeld([this, mode](QString &e) { return StartRun(mode, e); }, errText);
 }
 
 void TSlipPrn::setField(int part, int section, int row, int group, int item, const QString &text)

@@ -17,11 +17,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TDateHpr;
 
-class TSlipPrn : public TPrnLink
+// A print object whose run reads in one snapshot of the company database
+// from its page list to its last page: the one hold, start and let-go of the
+// print runs.
+class THeldPrn : public TPrnLink
+{
+protected:
+    // Holds the reads, then runs start (the page list and the job's start);
+    // the reads are let go when start fails.
+    bool startHeld(const std::function<bool(QString &)> &start, QString &errText);
+};
+
+class TSlipPrn : public THeldPrn
 {
 public:
     TSlipPrn();
@@ -35,9 +47,9 @@ public:
     void SetCurDnpy(long edp) { m_curDnpy = edp; }
     long CurDnpy() const { return m_curDnpy; }
 
-    // Builds the page list and starts the job, the run's reads held in one
-    // snapshot from the page list on (let go when the start fails).
-    virtual bool Start(int mode, QString &errText);
+    // Builds the page list and starts the job (StartRun), the run's reads
+    // held in one snapshot from the page list on (let go when the start fails).
+    [[nodiscard]] bool Start(int mode, QString &errText);
     // The split list of a PDF export and whether it is split by slip.
     void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
     {

@@ -215,12 +215,7 @@ bool TD070Prn::MarkShipped() const
 
 bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
 {
-    if (!holdReads(errText))
-        return false;
-    if (startRun(sel, mode, errText))
-        return true;
-    EndReads();
-    return false;
+    return startHeld([this, &sel, mode](QString &e) { return startRun(sel, mode, e); }, errText);
 }
 
 bool TD070Prn::startRun(const TD070Selection &sel, int mode, QString &errText)

@@ -69,7 +69,7 @@ struct StD070PrintInfo {
 template <> struct PrintJknFields<StD070PrintInfo> : printjkn::NameOnly<&StD070PrintInfo::cJknNm> {
 };
 
-class TD070Prn : public TPrnLink, public TPrintJknKeeper<StD070PrintInfo>
+class TD070Prn : public THeldPrn, public TPrintJknKeeper<StD070PrintInfo>
 {
 public:
     explicit TD070Prn(TD070Proc *proc);

@@ -36,6 +36,7 @@
 #include "base/Cp932.h"
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
 
@@ -153,33 +154,43 @@ QString lineUnits(const QString &filter)
         .arg(QLatin1String(kSlipKeys), QLatin1String(kLines), filter);
 }
 
-// A deposit line reads as one: "入金（現金）" by its kind, then its remark.
+// A deposit line reads as one: "入金（現金）" by its kind, then its remark
+// (DepositLineText; the statement's text is that of a line that fits).
+QString depositKindName()
+{
+    return QStringLiteral("coalesce((SELECT trim(k.cKoteiKbnNm) FROM KoteiKbn k WHERE k.iKmkCd = 21003"
+                          " AND k.iKoteiKbnCd = nm.iNyknMsKb), '')");
+}
 QString depositLineText()
 {
-    return QStringLiteral(
-        "'入金' || coalesce((SELECT '（' || trim(k.cKoteiKbnNm) || '）' FROM KoteiKbn k WHERE k.iKmkCd = 21003"
-        " AND k.iKoteiKbnCd = nm.iNyknMsKb AND trim(k.cKoteiKbnNm) <> ''), '')"
-        " || CASE WHEN trim(coalesce(nm.cBikou, '')) = '' THEN '' ELSE '　' || trim(nm.cBikou) END");
+    return QStringLiteral("'入金' || CASE WHEN %1 = '' THEN '' ELSE '（' || %1 || '）' END"
+                          " || CASE WHEN trim(coalesce(nm.cBikou, '')) = '' THEN '' ELSE '　' ||"
+                          " trim(nm.cBikou) END")
+        .arg(depositKindName());
 }
 
-// The deposit lines of print table p cut to their column's 68 CP932 bytes
-// (the statement cuts by characters, which a full-width remark overflows).
-bool cutDepositLines(const QSqlDatabase &db, const QString &p,
+// The deposit lines of print table p written again by DepositLineText where
+// the statement's text differs: the statement counts characters, not the
+// column's CP932 bytes, and trims no full-width blanks.
+bool fitDepositLines(const QSqlDatabase &db, const QString &p,
     const std::function<bool(const QString &, const QVariantList &)> &run, QString &error)
 {
-    constexpr qsizetype kColumnBytes = 68;
     QSqlQuery q(db);
-    if (!runQuery(q, QStringLiteral("SELECT iDnpyEDPNo, iMsNo, cShhnNm FROM %1 WHERE iMsType = 20").arg(p),
+    if (!runQuery(q,
+            QStringLiteral("SELECT l.iDnpyEDPNo, l.iMsNo, l.cShhnNm, %1, coalesce(nm.cBikou, '') FROM %2 l"
+                           " JOIN NyknDnpyMs nm ON nm.iNyknEDPNo = l.iDnpyEDPNo AND nm.iNyknMsNo = l.iMsNo"
+                           " WHERE l.iMsType = 20")
+                .arg(depositKindName(), p),
             {}, error))
         return false;
-    QList<QVariantList> cuts;
+    QList<QVariantList> changes;
     while (q.next()) {
-        const QString text = q.value(2).toString();
-        if (cp932::byteLength(text) > kColumnBytes)
-            cuts.append(QVariantList { cp932::cut(text, kColumnBytes), q.value(0), q.value(1) });
+        const QString text = TD080Proc::DepositLineText(q.value(3).toString(), q.value(4).toString());
+        if (text != q.value(2).toString())
+            changes.append(QVariantList { text, q.value(0), q.value(1) });
     }
     q.finish();
-    for (const QVariantList &c : cuts)
+    for (const QVariantList &c : changes)
         if (!run(QStringLiteral(
                      "UPDATE $P SET cShhnNm = ? WHERE iMsType = 20 AND iDnpyEDPNo = ? AND iMsNo = ?"),
                 c))
@@ -303,15 +314,37 @@ bool TD080Proc::fillPrintTax(
             return false;
         rows[key].tax += SkyInvoiceTax(base.first, rate, base.second);
     }
+    QList<QVariantList> values;
+    values.reserve(qsizetype(rows.size()));
     for (const auto &[key, t] : rows)
-        if (!exec(QStringLiteral(
-                      "INSERT INTO %1 (iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn, mKngk)"
-                      " VALUES (?, ?, ?, ?, ?, ?)")
-                      .arg(x),
-                { std::get<0>(key), std::get<1>(key), std::get<2>(key), slipmath::text(t.tax),
-                    slipmath::text(t.zkm), slipmath::text(t.base) },
-                error))
+        values.append(QVariantList { std::get<0>(key), std::get<1>(key), std::get<2>(key),
+            slipmath::text(t.tax), slipmath::text(t.zkm), slipmath::text(t.base) });
+    return insertRows(
+        x, QStringLiteral("iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn, mKngk"), values, error);
+}
+
+// Rows into a work table, many a statement.
+bool TD080Proc::insertRows(
+    const QString &table, const QString &columns, const QList<QVariantList> &rows, QString &error)
+{
+    // Well below the embedded engine's oldest limit of 999 values a statement.
+    constexpr qsizetype kValues = 900;
+    const qsizetype width = columns.count(u',') + 1;
+    const qsizetype perStatement = std::max<qsizetype>(1, kValues / width);
+    const QString one
+        = QStringLiteral("(") + QStringLiteral("?, ").repeated(width - 1) + QStringLiteral("?)");
+    for (qsizetype from = 0; from < rows.size(); from += perStatement) {
+        const qsizetype n = std::min(perStatement, rows.size() - from);
+        QStringList tuples;
+        QVariantList binds;
+        for (qsizetype i = from; i < from + n; ++i) {
+            tuples << one;
+            binds << rows.at(i);
+        }
+        if (!exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns, tuples.join(u',')),
+                binds, error))
             return false;
+    }
     return true;
 }
 
@@ -370,8 +403,14 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     }
     progress->StartScale(QStringLiteral("集計中です。しばらくお待ちください....."));
     progress->DispScale(0);
+    // The table and its helpers are made and filled in one transaction: one
+    // write to the disk for the whole table, however many customers, and a
+    // failure leaves no table behind (p empty).
+    DbTransaction tr(m_db);
     bool ok = false;
-    const QStringList rows = checkedEdps(w, error, &ok);
+    const QStringList rows = tr.isActive() ? checkedEdps(w, error, &ok) : QStringList();
+    if (!tr.isActive())
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
     QString sel, x;
     // The helper tables go whatever the outcome.
     auto dropHelpers = [&]() {
@@ -380,8 +419,10 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
             if (!h.isEmpty())
                 m_tmp->DeleteTmpTbl(h, ignored);
     };
+    // Undone whole: the tables made since the start go with the rest.
     auto fail = [&]() {
-        dropHelpers();
+        tr.rollback();
+        p.clear();
         progress->EndScale();
         return false;
     };
@@ -391,15 +432,15 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     if (!m_tmp->GetTmpTblNm(sel, error)
         || !m_tmp->CreateTmpTbl(sel, QStringLiteral("[iTkskEDPNo] [int] NOT NULL"), error))
         return fail();
+    QList<QVariantList> edps;
+    edps.reserve(rows.size());
     for (const QString &r : rows)
-        if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo) VALUES (?)").arg(sel),
-                { r.section(QChar(0x1f), 0, 0).toLongLong() }, error))
-            return fail();
-    progress->DispScale(20);
-    if (!m_tmp->GetTmpTblNm(p, error) || !m_tmp->CreateTmpTbl(p, PrintColumns(kind), error)) {
-        p.clear();
+        edps.append(QVariantList { r.section(QChar(0x1f), 0, 0).toLongLong() });
+    if (!insertRows(sel, QStringLiteral("iTkskEDPNo"), edps, error))
         return fail();
-    }
+    progress->DispScale(20);
+    if (!m_tmp->GetTmpTblNm(p, error) || !m_tmp->CreateTmpTbl(p, PrintColumns(kind), error))
+        return fail();
     // The detailed invoice reads its own rows back by customer and row kind
     // from correlated subqueries (the customer totals, the header values
     // every line takes, the header rows dropped): without an index each of
@@ -407,12 +448,8 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     // a chunk of customers at a time: without one each chunk scans it whole.
     const QString index = kind == 1 ? QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo, iMsType)")
                                     : QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo)");
-    if (!exec(index.arg(p), {}, error)) {
-        QString ignored;
-        m_tmp->DeleteTmpTbl(p, ignored);
-        p.clear();
+    if (!exec(index.arg(p), {}, error))
         return fail();
-    }
     auto t = [&](QString s) {
         return s.replace(QStringLiteral("$P"), p)
             .replace(QStringLiteral("$W"), w)
@@ -484,7 +521,7 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
             return fail();
     } else if (kind == 1
         && (!fillDetail(opt, k, slips, uw, ub, nw, nb, sel, x, runFn, *progress, error)
-            || !cutDepositLines(m_db, p, runFn, error))) {
+            || !fitDepositLines(m_db, p, runFn, error))) {
         return fail();
     }
     // The server plans a work table it has just filled by a guess of its
@@ -495,6 +532,10 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     if (!readRateTaxes(x, sel, uw, ub, error))
         return fail();
     dropHelpers();
+    if (!tr.commit()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        return fail();
+    }
     progress->DispScale(100);
     progress->EndScale();
     return true;
@@ -613,12 +654,13 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
             QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay,"
                            " cDnpyNo, cShhnNm, mUrgKngk, iSortKb) SELECT NyknDnpy.iTkskEDPNo, Tksk.cTkskCd,"
                            " 20, NyknDnpy.iNyknEDPNo, nm.iNyknMsNo, NyknDnpy.iNyknDnpyDay,"
-                           " NyknDnpy.cNyknDnpyNo, substr(%2, 1, 68), nm.mKngk, %1 FROM NyknDnpy"
+                           " NyknDnpy.cNyknDnpyNo, substr(%2, 1, %3), nm.mKngk, %1 FROM NyknDnpy"
                            " JOIN NyknDnpyMs nm ON nm.iNyknEDPNo = NyknDnpy.iNyknEDPNo"
                            " JOIN $S s ON s.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
                            " JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo WHERE ")
                     .arg(sub != 0 ? 3 : 0)
                     .arg(depositLineText())
+                    .arg(kDepositLineBytes)
                 + nw,
             nb))
         return false;
@@ -639,6 +681,17 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
                    .arg(QLatin1String(kHeaderCols)))
         && run(QStringLiteral("DELETE FROM $P WHERE iMsType = 0 AND EXISTS (SELECT 1 FROM $P l"
                               " WHERE l.iTkskEDPNo = $P.iTkskEDPNo AND l.iMsType <> 0)"));
+}
+
+QString TD080Proc::DepositLineText(const QString &kind, const QString &remark)
+{
+    const QString k = kind.trimmed(), r = remark.trimmed();
+    const QString tail = r.isEmpty() ? QString() : QStringLiteral("　") + r;
+    const QString whole
+        = QStringLiteral("入金") + (k.isEmpty() ? QString() : QStringLiteral("（%1）").arg(k)) + tail;
+    if (cp932::byteLength(whole) <= kDepositLineBytes)
+        return whole;
+    return cp932::cut(QStringLiteral("入金") + tail, kDepositLineBytes);
 }
 
 // The reading order of the print table (binary code order on both engines).

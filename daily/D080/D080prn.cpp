@@ -53,6 +53,7 @@ TD080Prn::TD080Prn(TD080Proc *proc)
 {
     m_run.SetReader([this](const QList<long> &customers, QString &errText) { return loadCustomers(customers, errText); },
         [this] { dropCustomers(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD080Prn::~TD080Prn() = default;
@@ -169,18 +170,23 @@ void TD080Prn::ClearCache()
         m_billing->ClearInvCache();
 }
 
-bool TD080Prn::Start(int mode, QString &errText)
+bool TD080Prn::StartRun(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;
     }
     if (mode < 1 || mode > 3)
-        return true;
+        return true; // starts nothing
     m_lineWork.clear();
-    // The page list needs the form made (its parts).
-    if (!prepareJob(errText))
+    // The page list and the split count the form's parts.
+    QString why;
+    m_form = prtform::Load(m_report.cYoshikiCd, why);
+    if (!m_form) {
+        qCWarning(lcDaily) << "D080 print: form not read:" << why;
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
+    }
     const long pages = makePageList(errText);
     if (pages < 0)
         return false;
@@ -195,7 +201,7 @@ bool TD080Prn::Start(int mode, QString &errText)
     // The bank account of the invoice header (also beside a payment slip).
     if (m_kind != 3 || !sheetParts(QStringLiteral("bill")).isEmpty())
         kinds.insert(1, QStringLiteral("2"));
-    if (const prtform::Form *form = m_helper->CurrentForm(); form && form->family == u"detailInvoice")
+    if (m_form->family == u"detailInvoice")
         kinds << QStringLiteral("20") << QStringLiteral("22");
     if (m_kind == 3 && !TCmpMgr::Instance()->ReLoad())
         qCWarning(lcDaily) << "D080 print: own-company data not reloaded";
@@ -208,7 +214,7 @@ bool TD080Prn::Start(int mode, QString &errText)
         if (m_split && !setSplitPages(errText))
             return false;
     }
-    if (!runJob(int(mode), pages, kinds, errText)) {
+    if (!startJob(mode, pages, kinds, errText)) {
         qCWarning(lcDaily) << "D080 print: not started:" << errText << m_helper->LastError();
         return false;
     }
@@ -265,7 +271,7 @@ long TD080Prn::makePageList(QString &errText)
 QList<int> TD080Prn::sheetParts(const QString &kind) const
 {
     QList<int> out;
-    const prtform::Form *form = m_helper ? m_helper->CurrentForm() : nullptr;
+    const prtform::Form *form = m_form ? &*m_form : nullptr;
     for (int n = 1; form && n <= form->partCount(); ++n)
         if (form->partKind(n) == kind)
             out << n;
@@ -282,36 +288,30 @@ int TD080Prn::sheetCustomers() const
     return m_report.sPartCount > 0 ? m_report.sPartCount : 1;
 }
 
+// The customer of every sheet: a page of a detailed invoice, or the one
+// customer of a sheet of parts; a sheet that carries several customers is
+// nobody's (no customer's file shows another's invoice).
 bool TD080Prn::setSplitPages(QString &errText)
 {
-    QList<qint64> edps;
+    QList<long> sheets;
     if (m_kind == 1) {
-        for (const long edp : m_run.Slips())
-            edps << edp;
+        sheets = m_run.Slips();
     } else {
-        // One customer a part: the customer of every part in row order, a page a part set.
         if (!m_billing->OpenInvMeisai(m_kind, m_printTable, errText))
             return false;
         StTmpPrintInfo r;
-        QList<qint64> rows;
+        QList<long> rows;
         while (m_billing->FetchInvMeisai(-1, r, errText))
-            rows << r.s[0].toLongLong();
+            rows << r.s[0].toLong();
         m_billing->CloseInvMeisai();
-        const int parts = sheetCustomers();
-        for (int i = 0; i < rows.size(); i += parts)
-            edps << (parts == 1 ? rows.at(i) : -1);
+        if (!TD080Proc::IsReadEof(errText))
+            return false;
         errText.clear();
+        const int parts = sheetCustomers();
+        for (qsizetype i = 0; i < rows.size(); i += parts)
+            sheets << (rows.size() - i == 1 || parts == 1 ? rows.at(i) : -1);
     }
-    for (const FDKPDF_SPLITINFO &e : std::as_const(m_splitList)) {
-        if (!e.bSelect)
-            continue;
-        const int first = int(edps.indexOf(e.lEDPNo));
-        if (first < 0)
-            continue; // a customer without a page of its own gets no file
-        const int count = int(edps.count(e.lEDPNo));
-        m_helper->SetListDataSplitPdf(e.cFileName, first + 1, first + count);
-    }
-    return true;
+    return splitPdfPages(sheets, errText);
 }
 
 bool TD080Prn::RequestNextData(long page, QString &errText)

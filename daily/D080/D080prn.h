@@ -10,7 +10,8 @@
 // its print field identifier; amounts twice, group 1 with separators and
 // group 2 plain. The tax of each rate is the print table's, so the page shows
 // what the cutoff billed: one rounding per rate and invoice for customers
-// taxed per invoice.
+// taxed per invoice. A run starts through the slip prints' start: its reads
+// are held in one snapshot from its page list to its last page.
 //
 // Results follow the print engine's calls: true, or false with a message
 // code or a "[INTERNAL]" / "[SQLEXCEPT]" text in the out message.
@@ -19,6 +20,7 @@
 #include "daily/SlipJknPrn.h"
 #include "daily/SlipPrnPages.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -28,6 +30,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class TPipe;
 class TPrtHelper;
@@ -108,10 +111,6 @@ public:
     // The split list of a PDF run: one entry per checked customer of the billing work table.
     void MakePrintTkskList(const QString &table, QString &errText);
     void SetKnskJkn(const StD080KnskJkn *k) { m_knsk = k; }
-    // 1 print, 2 preview, 3 PDF. False when the run cannot be prepared; a
-    // job the engine refuses to start is false too, with "[INTERNAL]ERR_PRT_002"
-    // (print), "_003" (preview) or "_005" (PDF).
-    [[nodiscard]] bool Start(int mode, QString &errText) override;
     // False: the page is not filled (the message says why).
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
@@ -167,6 +166,12 @@ public:
     static int SetGroupList(int section, int reportKind, QStringList &list);
 
 protected:
+    // Start's work for 1 print, 2 preview, 3 PDF. False when the run cannot
+    // be prepared; a job the engine refuses to start is false too, with
+    // "[INTERNAL]ERR_PRT_002" (print), "_003" (preview) or "_005" (PDF). A PDF
+    // split per customer gives each chosen customer with a file name its
+    // pages; none at all is "1000N_PRINT_DATA_NOTHING".
+    bool StartRun(int mode, QString &errText) override;
     void ownDefaults() override { }
     void afterLoad() override;
     QString readLastName(QString &errText) override;
@@ -193,6 +198,7 @@ private:
     TD080Proc *m_billing;
     QString m_printTable;
     int m_kind = 0;
+    std::optional<prtform::Form> m_form; // the run's form, for its parts
     QString m_pdfFile, m_pdfPassword;
     int m_pdfType = 0;
     StCMP m_cmp;

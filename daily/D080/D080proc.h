@@ -301,10 +301,18 @@ public:
 
     // The invoice print table of a kind (1 detailed, 2 summary, 3 other
     // forms) for the checked customers: a new work table whose name goes to
-    // printTable (a previous one of that name is dropped first).
+    // printTable (a previous one of that name is dropped first). The table is
+    // made and filled in one transaction: on failure there is none (printTable empty).
     [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k,
         const StD080PrintOpt &opt, QString &printTable, QString &error, TD080Progress *progress = nullptr);
     static QString PrintColumns(int kind);
+    // The text of a deposit line of the detailed invoice, "入金（kind）　remark"
+    // within its column of kDepositLineBytes CP932 bytes: the remark is kept
+    // whole, and when the kind does not fit beside it the kind goes whole,
+    // brackets and all ("入金　remark"), since a kind name cut short may read
+    // as another kind. Only a remark longer than the column allows is cut.
+    static constexpr qsizetype kDepositLineBytes = 68;
+    static QString DepositLineText(const QString &kind, const QString &remark);
     // The tax of each rate class of a customer of the last print table, as
     // billed (class, amount text), the higher class first.
     // The tax of each tax class of a customer's invoice and its taxed amount without tax.
@@ -411,6 +419,8 @@ private:
         const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each);
     bool lockChecked(const QString &t, QString &error);
     bool setOwnItem(const QString &code, const _CDecimal &amount, int amountItem, QString &error);
+    bool insertRows(
+        const QString &table, const QString &columns, const QList<QVariantList> &rows, QString &error);
     bool fillPrintTax(
         const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, const QString &slips,

@@ -5,6 +5,7 @@
 
 #include "tests/daily/D080/BillingFixture.h"
 #include "tests/support/Patience.h"
+#include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
@@ -12,13 +13,16 @@
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TFurikomiCode.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/print/PdfPost.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtSlipReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QProcess>
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -141,6 +146,8 @@ protected:
             if (!prn->RequestNextData(page, e))
                 helper->AbortJob(e);
             sheets.append(helper->PageFields());
+            if (onPage)
+                onPage(page);
         };
         pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
         if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
@@ -187,6 +194,7 @@ protected:
     StD080KnskJkn k;
     QString work;
     bool ended = false;
+    std::function<void(long)> onPage; // after each page is filled
     QList<QHash<QString, QString>> sheets; // the fields of every page filled, in order
     QTemporaryDir out;
 };
@@ -523,6 +531,109 @@ TEST_F(D080PrnTest, ARunWithoutInvoicesIsRefused)
     EXPECT_FALSE(printInvoices(QStringLiteral("D080A00"), file, err));
     EXPECT_EQ(err, QStringLiteral("1000N_PRINT_DATA_NOTHING"));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A run reads in one snapshot from its page list to its last page: a line
+// another user changes while the run is between pages reads as before on
+// the run's connection until the last page is drawn.
+TEST_F(D080PrnTest, ARunReadsInOneSnapshotUntilItsLastPage)
+{
+    const QString read
+        = QStringLiteral("SELECT cShhnNm FROM UrgDnpyMs WHERE iUrgEDPNo = 101 AND iUrgMsNo = 1");
+    const QString before = scalar(read).toString();
+    ASSERT_FALSE(before.isEmpty());
+    QStringList seen;
+    QList<bool> held;
+    onPage = [&](long page) {
+        if (page == 1) {
+            std::thread other([] {
+                QSqlDatabase db = TDbRegistry::instance().current(nullptr);
+                EXPECT_TRUE(fdktest::ExpectSql(db,
+                    QStringLiteral(
+                        "UPDATE UrgDnpyMs SET cShhnNm = '変更後' WHERE iUrgEDPNo = 101 AND iUrgMsNo = 1")));
+                TDbRegistry::instance().closeThreadConnections();
+            });
+            other.join();
+        }
+        seen << scalar(read).toString();
+        held << prn->HoldsReads();
+    };
+    QString err;
+    ASSERT_TRUE(printInvoices(QStringLiteral("D080A00"), out.filePath(QStringLiteral("held.pdf")), err))
+        << err.toStdString();
+    ASSERT_GE(seen.size(), 3);
+    for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(held.at(i));
+        EXPECT_EQ(seen.at(i), before);
+    }
+    // Let go after the last page: what follows reads the saved rows.
+    EXPECT_FALSE(held.last());
+    EXPECT_FALSE(prn->HoldsReads());
+    EXPECT_EQ(scalar(read).toString(), QStringLiteral("変更後"));
+}
+
+// A PDF split per customer: each chosen customer with a file name gets a
+// file of its own pages; a customer without a file name is passed over, and
+// a split that leaves no file at all is refused before the run starts. A
+// sheet of several customers is no one's.
+TEST_F(D080PrnTest, SplitPdfFilesPerCustomer)
+{
+    struct Case {
+        const char *name;
+        const char *form;
+        QList<bool> named; // by customer, in the list's order
+        QString error;
+        QList<int> pages; // of each customer's file (-1 none)
+    };
+    const Case cases[] = {
+        { "every customer named", "D080A00", { true, true, true }, QString(), { 1, 1, 1 } },
+        { "an empty file name passed over", "D080A00", { true, false, true }, QString(), { 1, -1, 1 } },
+        { "no file name at all", "D080A00", { false, false, false },
+            QStringLiteral("1000N_PRINT_DATA_NOTHING"), { -1, -1, -1 } },
+        { "a summary sheet of three customers", "D080B00", { true, true, true },
+            QStringLiteral("1000N_PRINT_DATA_NOTHING"), { -1, -1, -1 } },
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = out.filePath(QStringLiteral("split%1").arg(++run));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QList<FDKPDF_SPLITINFO> split;
+        QString err;
+        const bool printed = printInvoices(
+            QString::fromLatin1(c.form), QDir(dir).filePath(QStringLiteral("all.pdf")), err, 0, {}, 3, [&] {
+                QString e;
+                prn->MakePrintTkskList(work, e);
+                ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+                split = prn->SplitList();
+                ASSERT_EQ(split.size(), c.named.size());
+                for (qsizetype i = 0; i < split.size(); ++i)
+                    split[i].cFileName = c.named.at(i)
+                        ? QDir(dir).filePath(QStringLiteral("c%1.pdf").arg(i + 1))
+                        : QString();
+                prn->SetSplit(split, true);
+            });
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(printed);
+            EXPECT_EQ(err, c.error);
+        } else {
+            EXPECT_TRUE(printed) << err.toStdString();
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        }
+        for (qsizetype i = 0; i < c.pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QString file = QDir(dir).filePath(QStringLiteral("c%1.pdf").arg(i + 1));
+            if (c.pages.at(i) < 0)
+                EXPECT_FALSE(QFile::exists(file));
+            else
+                EXPECT_EQ(pdfpost::PageCount(file), c.pages.at(i));
+        }
+        // Only the customers' files: none without a name.
+        const QStringList written = QDir(dir).entryList(QDir::Files);
+        for (const QString &f : written)
+            EXPECT_TRUE(f.startsWith(u'c') || f == QStringLiteral("all.pdf")) << f.toStdString();
+    }
 }
 
 // Saved conditions: every member round-trips through the keyed block; the

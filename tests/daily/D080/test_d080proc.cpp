@@ -8,6 +8,7 @@
 #include "tests/support/QueryPlan.h"
 #include "tests/support/SalesClerk.h"
 
+#include "base/Cp932.h"
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbValue.h"
@@ -231,8 +232,14 @@ protected:
             m[q.value(0).toInt()] = q.value(1).toInt();
         return m;
     }
+    // The work tables of the company database (the session's own on the server).
     int workTables()
     {
+        if (db().driverName() == QStringLiteral("QPSQL"))
+            return scalar(
+                QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()"
+                               " AND relkind = 'r'"))
+                .toInt();
         return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
                                      "'Tmp\\_%' ESCAPE '\\'"))
             .toInt();
@@ -1188,42 +1195,99 @@ TEST_F(D080ProcTest, InvoicePrintTable)
         2);
 }
 
-// A deposit line's text fills its column of 68 CP932 bytes and no more, cut
-// between characters: full-width characters count two bytes, half-width
-// kana one.
-TEST_F(D080ProcTest, DepositLinesAreCutToTheBytesOfTheirColumn)
+// A deposit line keeps its remark whole within its column of 68 CP932 bytes
+// (full-width characters two bytes, half-width kana one); the kind goes,
+// brackets and all, when the two do not fit together.
+TEST(D080Services, DepositLineKeepsItsRemarkWhole)
 {
-    const StD080KnskJkn k = cutoffConditions();
-    const QString table = cutOffAll(k);
-    const QString head = QStringLiteral("入金（現金）　"); // 14 bytes
     const QString wide = QStringLiteral("あ");
     const QString kana = QStringLiteral("ｱ");
     struct Case {
         const char *name;
-        QString remark;
-        QString printed;
+        QString kind, remark, text;
+        qsizetype bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "short remark", QStringLiteral("現金"), QStringLiteral("振込"), QStringLiteral("入金（現金）　振込"), 18 },
+        { "remark that just fits with the kind", QStringLiteral("現金"), wide.repeated(27),
+            QStringLiteral("入金（現金）　") + wide.repeated(27), 68 },
+        { "one byte more drops the kind", QStringLiteral("現金"), QStringLiteral("A") + wide.repeated(27),
+            QStringLiteral("入金　A") + wide.repeated(27), 61 },
+        { "60-byte remark", QStringLiteral("振込手数料"), QStringLiteral("R").repeated(60),
+            QStringLiteral("入金　") + QStringLiteral("R").repeated(60), 66 },
+        { "30 full-width characters", QStringLiteral("振込手数料"), wide.repeated(30),
+            QStringLiteral("入金　") + wide.repeated(30), 66 },
+        { "60 half-width kana", QStringLiteral("現金"), kana.repeated(60),
+            QStringLiteral("入金　") + kana.repeated(60), 66 },
+        { "empty remark", QStringLiteral("振込手数料"), QString(), QStringLiteral("入金（振込手数料）"), 18 },
+        { "blank remark", QStringLiteral("現金"), QStringLiteral("　 "), QStringLiteral("入金（現金）"), 12 },
+        { "no kind", QString(), QStringLiteral("振込"), QStringLiteral("入金　振込"), 10 },
+        { "a remark beyond its column is cut between characters", QStringLiteral("現金"),
+            QStringLiteral("A") + wide.repeated(32), QStringLiteral("入金　A") + wide.repeated(30), 67 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = TD080Proc::DepositLineText(c.kind, c.remark);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(cp932::byteLength(text), c.bytes);
+    }
+}
+
+// The print table's deposit lines are those texts, the kind read by the
+// deposit line's kind.
+TEST_F(D080ProcTest, DepositLinesOfThePrintTableKeepTheirRemarkWhole)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    const QString wide = QStringLiteral("あ");
+    struct Case {
+        const char *name;
+        int kind;
+        QString remark, printed;
     };
     const Case cases[] = {
-        { "short", QStringLiteral("振込"), QStringLiteral("振込") },
-        { "exactly 68 bytes", wide.repeated(27), wide.repeated(27) },
-        { "full-width beyond", wide.repeated(30), wide.repeated(27) },
-        { "odd byte before full-width", QStringLiteral("A") + wide.repeated(29),
-            QStringLiteral("A") + wide.repeated(26) },
-        { "half-width kana then full-width at the edge", kana.repeated(53) + QStringLiteral("漢字"),
-            kana.repeated(53) },
-        { "half-width kana to the edge", kana.repeated(54) + QStringLiteral("ｲ"), kana.repeated(54) },
+        { "short", 1, QStringLiteral("振込"), QStringLiteral("入金（現金）　振込") },
+        { "just fits with the kind", 1, wide.repeated(27),
+            QStringLiteral("入金（現金）　") + wide.repeated(27) },
+        { "60 bytes", 6, QStringLiteral("R").repeated(60),
+            QStringLiteral("入金　") + QStringLiteral("R").repeated(60) },
+        { "30 full-width", 6, wide.repeated(30), QStringLiteral("入金　") + wide.repeated(30) },
+        { "empty", 6, QString(), QStringLiteral("入金（振込手数料）") },
     };
     QString print;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        sql(QStringLiteral("UPDATE NyknDnpyMs SET cBikou = ? WHERE iNyknEDPNo = 202"), { c.remark });
+        sql(QStringLiteral("UPDATE NyknDnpyMs SET iNyknMsKb = ?, cBikou = ? WHERE iNyknEDPNo = 202"),
+            { c.kind, c.remark });
         QString e;
         ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT cShhnNm FROM ") + print
                       + QStringLiteral(" WHERE iMsType = 20 AND iDnpyEDPNo = 202"))
                       .toString(),
-            head + c.printed);
+            c.printed);
     }
+}
+
+// The print table is made in one transaction: a failure in the middle (a
+// line of a tax class without a rate, met after the customer and sales rows
+// are written) leaves no print table and no helper table behind.
+TEST_F(D080ProcTest, AFailedPrintTableLeavesNoTableBehind)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    const int tablesBefore = workTables();
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd + 70 WHERE iUrgEDPNo = 101"));
+    QString print, e;
+    EXPECT_FALSE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_NO_TAXRATE"));
+    EXPECT_TRUE(print.isEmpty());
+    EXPECT_EQ(workTables(), tablesBefore);
+    // The same run without the faulty line makes its table.
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd - 70 WHERE iUrgEDPNo = 101"));
+    ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
+    EXPECT_EQ(workTables(), tablesBefore + 1);
 }
 
 // The list of both layouts reads every page through the work table's index
