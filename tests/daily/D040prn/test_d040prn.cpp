@@ -902,9 +902,11 @@ TEST(PdfPost, FinishWritesTheFileWithOrWithoutAPassword)
 {
     fdktest::EnsureApplication();
     QTemporaryDir dir;
-    const QString src = dir.filePath(QStringLiteral("job.pdf"));
+    QString err;
+    std::unique_ptr<pdfpost::NamelessFile> src = pdfpost::NamelessFile::Scratch(err);
+    ASSERT_TRUE(src) << err.toStdString();
     {
-        QPdfWriter w(src);
+        QPdfWriter w(src->Device());
         QPainter p(&w);
         p.drawText(100, 100, QStringLiteral("1"));
         w.newPage();
@@ -925,17 +927,15 @@ TEST(PdfPost, FinishWritesTheFileWithOrWithoutAPassword)
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        QString err;
-        ASSERT_TRUE(pdfpost::Finish(src, dest, password, err)) << err.toStdString();
+        ASSERT_TRUE(pdfpost::Finish(*src, dest, password, err)) << err.toStdString();
         EXPECT_EQ(pdfpost::PageCount(dest), password.isEmpty() ? 2 : 0);
         EXPECT_EQ(pdfpost::PageCount(dest, password), 2);
         EXPECT_EQ(QFile::permissions(dest) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        EXPECT_TRUE(QFile::exists(src));
-        EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.part*") }, QDir::Files), QStringList());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "out.pdf" });
     }
     // A target folder that does not exist: refused with a reason, nothing left behind.
-    QString err;
-    EXPECT_FALSE(pdfpost::Finish(src, dir.filePath(QStringLiteral("none/out.pdf")), QString(), err));
+    err.clear();
+    EXPECT_FALSE(pdfpost::Finish(*src, dir.filePath(QStringLiteral("none/out.pdf")), QString(), err));
     EXPECT_FALSE(err.isEmpty());
 }
 
