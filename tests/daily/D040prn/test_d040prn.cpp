@@ -17,6 +17,7 @@
 #include "platform/print/PdfPost.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
+#include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtSlipReader.h"
 
@@ -877,6 +878,49 @@ TEST_F(D040PrnTest, ASecondRunReadsTheSlipsAndMastersAfresh)
     EXPECT_TRUE(all.contains(QStringLiteral("消しゴム 白")));
     EXPECT_FALSE(all.contains(QStringLiteral("ボールペン 黒 2")));
     EXPECT_TRUE(all.contains(QStringLiteral("梅田9-9")));
+}
+
+// The print manager's master reads, as its blocks make them.
+class MasterReads : public TPrtMgr
+{
+public:
+    using TPrtMgr::readRow;
+    using TPrtMgr::Row;
+};
+
+// A master row the print manager keeps answers only for the columns it was
+// read with: a later block that reads other columns of the same customer
+// gets them, not blanks; the same columns again are not read again.
+TEST_F(D040PrnTest, KeptMasterRowsAnswerOnlyForTheColumnsTheyWereReadWith)
+{
+    struct Case {
+        const char *name;
+        QStringList columns;
+        bool readAgain; // false: answered from the kept row
+    };
+    const Case cases[] = {
+        { "first read", { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm") }, true },
+        { "the same columns", { QStringLiteral("cTkskNm"), QStringLiteral("cTkskCd") }, false },
+        { "other columns of the same row", { QStringLiteral("cPostNo"), QStringLiteral("cAddress1") }, true },
+        { "a subset of the columns", { QStringLiteral("cTkskNm") }, true },
+    };
+    MasterReads mgr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterReads::Row row, want;
+        for (const QString &column : c.columns)
+            want.insert(column,
+                scalar(QStringLiteral("SELECT %1 FROM Tksk WHERE iTkskEDPNo = 3").arg(column)).toString().trimmed());
+        QString err;
+        bool read = false;
+        const QStringList statements = fdktest::StatementsDuring([&] {
+            read = mgr.readRow(QStringLiteral("Tksk"), c.columns, QStringLiteral("iTkskEDPNo = ?"), { 3 }, row, err);
+        });
+        ASSERT_TRUE(read) << err.toStdString();
+        EXPECT_EQ(row, want);
+        if (!c.readAgain)
+            EXPECT_EQ(statements, QStringList());
+    }
 }
 
 TEST(PrintFieldId, FixedWidthDigitsAsTheEngineNamesThem)
