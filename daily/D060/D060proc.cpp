@@ -333,11 +333,9 @@ bool TD060Proc::MakeWhere(int modeKind, const StD060KnskJkn &k, TD060Selection &
         sel.values.append(qlonglong(n));
         return 1;
     };
+    // A range whose from end lies after its to end is taken as it is: it
+    // selects nothing, and the search says so.
     const auto dateRange = [&](const QString &from, const QString &to, const QString &column) -> bool {
-        long f = 0, e = 0;
-        const bool hasF = d060Number(from, f) && f != 0, hasE = d060Number(to, e) && e != 0;
-        if (hasF && hasE && f > e)
-            return bad("D060E_RANGE_REVERSED");
         if (number(from, QStringLiteral(" AND ") + column + QStringLiteral(" >= ?"), 0) < 0
             || number(to, QStringLiteral(" AND ") + column + QStringLiteral(" <= ?"), 0) < 0)
             return bad("D060E_BAD_CONDITION");
@@ -349,8 +347,6 @@ bool TD060Proc::MakeWhere(int modeKind, const StD060KnskJkn &k, TD060Selection &
         const bool hasF = !from.trimmed().isEmpty(), hasE = !to.trimmed().isEmpty();
         if ((hasF && !FormatSqlCd(from, kind, f)) || (hasE && !FormatSqlCd(to, kind, e)))
             return bad("D060E_BAD_CODE");
-        if (hasF && hasE && f.toUtf8() > e.toUtf8())
-            return bad("D060E_RANGE_REVERSED");
         if (hasF) {
             t += QStringLiteral(" AND ") + column + binary + QStringLiteral(" >= ?");
             sel.values.append(f);

@@ -128,9 +128,9 @@ public:
     void SetDefaultKnskJkn(StD060KnskJkn &k) const;
     // The selection of the mode kind and conditions. False (and out as it
     // was) with "D060E_BAD_CONDITION" for a value that is no number or an
-    // unknown issued state, "D060E_RANGE_REVERSED" for a range whose from
-    // end lies after its to end, "D060E_BAD_CODE" for a code that cannot be
-    // a code of its kind: a condition that cannot be built never selects.
+    // unknown issued state, "D060E_BAD_CODE" for a code that cannot be a
+    // code of its kind: a condition that cannot be built never selects. A
+    // range whose from end lies after its to end selects nothing.
     [[nodiscard]] bool MakeWhere(
         int modeKind, const StD060KnskJkn &k, TD060Selection &out, QString &error) const;
     // The FROM text every statement of a selection uses.

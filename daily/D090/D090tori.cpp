@@ -930,17 +930,23 @@ bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
         t.squeeze();
         rows.append(d);
     }
-    // Each customer and sales slip once; a failed look-up finds nothing.
+    // Each customer and sales slip once. A failed look-up fails the preview
+    // with the read's error, as it fails the import's row: its rows would
+    // otherwise all say that their customer is not there.
     QString err;
-    if (!customers.isEmpty()
-        && !lookUpMany(QStringLiteral("Tksk"), QStringLiteral("iTkskEDPNo"),
-            { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm") }, customers.values(), &m_previewTksk,
-            err))
+    if ((!customers.isEmpty()
+            && !lookUpMany(QStringLiteral("Tksk"), QStringLiteral("iTkskEDPNo"),
+                { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm") }, customers.values(), &m_previewTksk,
+                err))
+        || (!slips.isEmpty()
+            && !lookUpMany(QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
+                { QStringLiteral("cUrgDnpyNo") }, slips.values(), &m_previewUrg, err))) {
         m_previewTksk.clear();
-    if (!slips.isEmpty()
-        && !lookUpMany(QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
-            { QStringLiteral("cUrgDnpyNo") }, slips.values(), &m_previewUrg, err))
         m_previewUrg.clear();
+        rows.clear();
+        m_msg += err.isEmpty() ? QStringLiteral("[SQLEXCEPT]") : err;
+        return false;
+    }
     for (Data &d : rows) {
         if (d.shown && m_previewTksk.value(d.customerNo).value(0).trimmed().isEmpty())
             d.importable = false;

@@ -140,8 +140,9 @@ public:
 
     // --- Preview
     // The rows of the file of the settings, one per data row; false with
-    // the message text set when the file cannot be read. Each customer and
-    // sales slip of the file is looked up once, many in one statement.
+    // the message text set when the file cannot be read, or (the read's
+    // error) when a look-up fails. Each customer and sales slip of the file
+    // is looked up once, many in one statement.
     [[nodiscard]] bool MakePreviewData(QList<StD090ConveniData> &rows);
     // The 16 texts a preview row shows (positions 1 to 16), from the row and
     // the look-ups of the last MakePreviewData.

@@ -18,7 +18,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -248,16 +247,19 @@ void TPrtHelper::runJob()
         return;
     }
 
-    QTemporaryDir tmp;
+    // The engine's PDF has no name: nothing of it stays if the run fails or
+    // the process dies, and it is never reachable unencrypted.
+    std::unique_ptr<pdfpost::NamelessFile> scratch;
     std::unique_ptr<QPagedPaintDevice> dev;
-    QString pdfPath;
     if (m_output == Output::Pdf) {
-        pdfPath = tmp.filePath(QStringLiteral("job.pdf"));
-        auto *w = new QPdfWriter(pdfPath);
-        w->setResolution(600);
-        w->setCreator(QStringLiteral("Frontdesk"));
-        w->setTitle(m_formName.isEmpty() ? m_form->name : m_formName);
-        dev.reset(w);
+        scratch = pdfpost::NamelessFile::Scratch(m_lastError);
+        if (scratch) {
+            auto *w = new QPdfWriter(scratch->Device());
+            w->setResolution(600);
+            w->setCreator(QStringLiteral("Frontdesk"));
+            w->setTitle(m_formName.isEmpty() ? m_form->name : m_formName);
+            dev.reset(w);
+        }
     } else {
         auto *pr = new QPrinter(QPrinter::HighResolution);
         applyPrinter(*pr, m_iniFormNo);
@@ -267,10 +269,11 @@ void TPrtHelper::runJob()
         pr->setDocName(m_formName.isEmpty() ? m_form->name : m_formName);
         dev.reset(pr);
     }
-    setupDevice(*dev);
-    bool ok = true;
+    bool ok = dev != nullptr;
+    if (ok)
+        setupDevice(*dev);
     QString abortedFile;
-    {
+    if (ok) {
         QPainter p;
         if (!p.begin(dev.get())) {
             m_lastError = QStringLiteral("cannot open the output");
@@ -296,12 +299,12 @@ void TPrtHelper::runJob()
     if (ok && m_output == Output::Pdf) {
         QString err;
         if (m_split && !m_splits.isEmpty()) {
-            ok = pdfpost::Split(pdfPath, m_splits, m_password, err);
+            ok = pdfpost::Split(*scratch, m_splits, m_password, err);
             if (ok)
                 for (const auto &r : std::as_const(m_splits))
                     m_written << r.file;
         } else {
-            ok = pdfpost::Finish(pdfPath, m_pdfFile, m_password, err);
+            ok = pdfpost::Finish(*scratch, m_pdfFile, m_password, err);
             if (ok)
                 m_written << m_pdfFile;
         }
@@ -309,6 +312,7 @@ void TPrtHelper::runJob()
             m_lastError = err;
         m_pdfWritten = ok;
     }
+    scratch.reset();
     if (ok && m_output == Output::Print)
         m_printed = true;
     m_running = false;

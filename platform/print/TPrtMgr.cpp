@@ -16,13 +16,20 @@
 namespace
 {
 
-// The key a master row read by readRow is kept under.
-QString rowKey(const QString &table, const QString &where, const QVariantList &values)
+// The key a master row read by readRow is kept under: the row answers only
+// for the columns it was read with (another block may read other columns of
+// the same row).
+QString rowKey(const QString &table, const QStringList &columns, const QString &where, const QVariantList &values)
 {
+    QStringList c;
+    for (const QString &column : columns)
+        c << column.section(QLatin1Char('.'), -1);
+    c.sort();
     QStringList v;
     for (const QVariant &x : values)
         v << x.toString();
-    return table + QLatin1Char('|') + where + QLatin1Char('|') + v.join(QLatin1Char(','));
+    return table + QLatin1Char('|') + c.join(QLatin1Char(',')) + QLatin1Char('|') + where + QLatin1Char('|')
+        + v.join(QLatin1Char(','));
 }
 
 // The columns of a customer (kind 10) and of a slip's payer (group 55).
@@ -116,7 +123,7 @@ void TPrtMgr::set(int part, int section, int row, int group, int item, const QSt
 bool TPrtMgr::readRow(const QString &table, const QStringList &columns, const QString &where,
     const QVariantList &values, Row &row, QString &errText)
 {
-    const QString key = rowKey(table, where, values);
+    const QString key = rowKey(table, columns, where, values);
     auto hit = m_cache.constFind(key);
     if (hit != m_cache.constEnd()) {
         row = *hit;
@@ -156,7 +163,7 @@ bool TPrtMgr::readRows(const QString &table, const QStringList &columns, const Q
     const QString where = keyColumn + QStringLiteral(" = ?");
     QHash<QString, QVariant> wanted; // by the key's text
     for (const QVariant &k : keys)
-        if (!m_cache.contains(rowKey(table, where, { k })))
+        if (!m_cache.contains(rowKey(table, columns, where, { k })))
             wanted.insert(k.toString().trimmed(), k);
     const QList<QVariant> unread = wanted.values();
     for (qsizetype at = 0; at < unread.size(); at += prtslips::kPerRead) {
@@ -185,7 +192,7 @@ bool TPrtMgr::readRows(const QString &table, const QStringList &columns, const Q
             Row row;
             for (int i = 0; i < columns.size(); ++i)
                 row.insert(columns.at(i), data.at(i).trimmed());
-            m_cache.insert(rowKey(table, where, { *key }), row);
+            m_cache.insert(rowKey(table, columns, where, { *key }), row);
         }
     }
     return true;

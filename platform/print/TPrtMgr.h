@@ -38,8 +38,10 @@
 //
 // The slip and its lines come from the printing function's slip reader
 // (SetSlipReader; without one, kinds 19 and 20 fail); master rows are read
-// once per job (LoadCache) or on first use, with bound values. Results: true,
-// or false with the error text.
+// with bound values on first use (or ahead, ReadAhead) and kept until the
+// next job (LoadCache) by table, key and the columns read: a kept row
+// answers only a read of the same columns, never one of other columns of the
+// same row. Results: true, or false with the error text.
 
 #include "platform/print/PrtTypes.h"
 
@@ -83,10 +85,14 @@ public:
     // Thousands separators in the integer part; sign and decimals kept.
     static QString EditComma(const QString &amount, int itemCode = 0);
 
-private:
+protected:
     using Row = QHash<QString, QString>;
+    // The columns (by their names without a table) of the row of table where
+    // holds; empty values when there is none. Kept, see above.
     bool readRow(const QString &table, const QStringList &columns, const QString &where,
         const QVariantList &values, Row &row, QString &errText);
+
+private:
     // The rows of table whose keyColumn is one of keys, kept as readRow keeps them.
     bool readRows(const QString &table, const QStringList &columns, const QString &keyColumn,
         const QVariantList &keys, QString &errText);
@@ -104,7 +110,7 @@ private:
     Row m_slip;
     QString m_formCode;
     long m_formNo = 0;
-    QHash<QString, Row> m_cache; // "kind:key" -> row
+    QHash<QString, Row> m_cache; // "table|columns|condition|values" -> row
     long m_linesOf = 0; // the slip whose lines m_lineRows holds
     QHash<int, Row> m_lineRows; // line number -> line
     int m_dateStyle = 2;

@@ -29,7 +29,10 @@ inline int DriveModal(TYSharedDlg *dlg, const std::function<void()> &act)
         ran = true;
         timer.stop();
         QApplication::setActiveWindow(dlg);
-        QTest::qWait(20);
+        // The dialog's own start-up (posted calls, first focus) runs before act.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dlg; }, fdktest::kPatienceMs));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const QString shots = qEnvironmentVariable("FDK_SHOT_DIR");
         if (!shots.isEmpty())
             dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));

@@ -90,14 +90,15 @@ protected:
     {
         fdktest::FocusOn(box);
         fdktest::DialogKey(dlg, Qt::Key_Down, Qt::AltModifier);
-        QTest::qWait(20);
         QWidget *list = box->view();
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, fdktest::kPatienceMs));
         QTest::keyClick(list, Qt::Key_Home);
         for (int i = 0; i < at; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(20);
+        // The list closes (after its own flash of the chosen entry) with the entry taken.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !list->isVisible() && box->currentIndex() == at; }, fdktest::kPatienceMs));
     }
 };
 

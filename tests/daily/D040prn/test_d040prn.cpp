@@ -19,6 +19,7 @@
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrintPreview.h"
 #include "platform/print/TPrintRun.h"
+#include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtSlipReader.h"
 
@@ -959,6 +960,49 @@ TEST_F(D040PrnTest, ASecondRunReadsTheSlipsAndMastersAfresh)
     EXPECT_TRUE(all.contains(QStringLiteral("梅田9-9")));
 }
 
+// The print manager's master reads, as its blocks make them.
+class MasterReads : public TPrtMgr
+{
+public:
+    using TPrtMgr::readRow;
+    using TPrtMgr::Row;
+};
+
+// A master row the print manager keeps answers only for the columns it was
+// read with: a later block that reads other columns of the same customer
+// gets them, not blanks; the same columns again are not read again.
+TEST_F(D040PrnTest, KeptMasterRowsAnswerOnlyForTheColumnsTheyWereReadWith)
+{
+    struct Case {
+        const char *name;
+        QStringList columns;
+        bool readAgain; // false: answered from the kept row
+    };
+    const Case cases[] = {
+        { "first read", { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm") }, true },
+        { "the same columns", { QStringLiteral("cTkskNm"), QStringLiteral("cTkskCd") }, false },
+        { "other columns of the same row", { QStringLiteral("cPostNo"), QStringLiteral("cAddress1") }, true },
+        { "a subset of the columns", { QStringLiteral("cTkskNm") }, true },
+    };
+    MasterReads mgr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterReads::Row row, want;
+        for (const QString &column : c.columns)
+            want.insert(column,
+                scalar(QStringLiteral("SELECT %1 FROM Tksk WHERE iTkskEDPNo = 3").arg(column)).toString().trimmed());
+        QString err;
+        bool read = false;
+        const QStringList statements = fdktest::StatementsDuring([&] {
+            read = mgr.readRow(QStringLiteral("Tksk"), c.columns, QStringLiteral("iTkskEDPNo = ?"), { 3 }, row, err);
+        });
+        ASSERT_TRUE(read) << err.toStdString();
+        EXPECT_EQ(row, want);
+        if (!c.readAgain)
+            EXPECT_EQ(statements, QStringList());
+    }
+}
+
 TEST(PrintFieldId, FixedWidthDigitsAsTheEngineNamesThem)
 {
     struct Case {
@@ -982,9 +1026,11 @@ TEST(PdfPost, FinishWritesTheFileWithOrWithoutAPassword)
 {
     fdktest::EnsureApplication();
     QTemporaryDir dir;
-    const QString src = dir.filePath(QStringLiteral("job.pdf"));
+    QString err;
+    std::unique_ptr<pdfpost::NamelessFile> src = pdfpost::NamelessFile::Scratch(err);
+    ASSERT_TRUE(src) << err.toStdString();
     {
-        QPdfWriter w(src);
+        QPdfWriter w(src->Device());
         QPainter p(&w);
         p.drawText(100, 100, QStringLiteral("1"));
         w.newPage();
@@ -1005,17 +1051,15 @@ TEST(PdfPost, FinishWritesTheFileWithOrWithoutAPassword)
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        QString err;
-        ASSERT_TRUE(pdfpost::Finish(src, dest, password, err)) << err.toStdString();
+        ASSERT_TRUE(pdfpost::Finish(*src, dest, password, err)) << err.toStdString();
         EXPECT_EQ(pdfpost::PageCount(dest), password.isEmpty() ? 2 : 0);
         EXPECT_EQ(pdfpost::PageCount(dest, password), 2);
         EXPECT_EQ(QFile::permissions(dest) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        EXPECT_TRUE(QFile::exists(src));
-        EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.part*") }, QDir::Files), QStringList());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "out.pdf" });
     }
     // A target folder that does not exist: refused with a reason, nothing left behind.
-    QString err;
-    EXPECT_FALSE(pdfpost::Finish(src, dir.filePath(QStringLiteral("none/out.pdf")), QString(), err));
+    err.clear();
+    EXPECT_FALSE(pdfpost::Finish(*src, dir.filePath(QStringLiteral("none/out.pdf")), QString(), err));
     EXPECT_FALSE(err.isEmpty());
 }
 

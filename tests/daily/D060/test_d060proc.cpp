@@ -69,6 +69,11 @@ const SelCase kSelCases[] = {
     { "CustomerTagInvoiceSide", 4, [](StD060KnskJkn &k) { wide(k); k.TkskFsn1 = QStringLiteral("2"); }, { } },
     { "NoDateBounds", 1, [](StD060KnskJkn &k) { k.UrgDnpyDayFrom = k.UrgDnpyDayTo = k.HssYoteiDayFrom = k.HssYoteiDayTo = QString(); }, { 11, 16 } },
     { "OneEndedDate", 1, [](StD060KnskJkn &k) { wide(k); k.UrgDnpyDayTo = QStringLiteral("0"); k.UrgDnpyDayFrom = QStringLiteral("20250111"); k.HssYoteiDayTo = QString(); }, { 12, 16 } },
+    // A reversed range is searched as it is: nothing lies in it.
+    { "SlipDatesReversed", 1, [](StD060KnskJkn &k) { wide(k); k.UrgDnpyDayFrom = QStringLiteral("20250131"); k.UrgDnpyDayTo = QStringLiteral("20250101"); }, { } },
+    { "ShippingDatesReversed", 1, [](StD060KnskJkn &k) { wide(k); k.HssYoteiDayFrom = QStringLiteral("20250131"); k.HssYoteiDayTo = QStringLiteral("20250101"); }, { } },
+    { "CustomerCodesReversed", 1, [](StD060KnskJkn &k) { wide(k); k.TkskCdFrom = QStringLiteral("3"); k.TkskCdTo = QStringLiteral("1"); }, { } },
+    { "StaffCodesReversed", 1, [](StD060KnskJkn &k) { wide(k); k.JshTntshCdFrom = QStringLiteral("0002"); k.JshTntshCdTo = QStringLiteral("0001"); }, { } },
     { "QuoteInCodeIsAValue", 1, [](StD060KnskJkn &k) { wide(k); k.TkskCdFrom = QStringLiteral("' OR 1=1 --"); k.TkskCdTo = QStringLiteral("000001"); }, { 11, 12, 16 } },
 };
 // clang-format on
@@ -111,10 +116,6 @@ const BadCase kBadCases[] = {
     { "StateNoNumber", [](StD060KnskJkn &k) { k.HkkJtKbn = QStringLiteral("x"); }, "D060E_BAD_CONDITION" },
     { "DateNoNumber", [](StD060KnskJkn &k) { k.UrgDnpyDayFrom = QStringLiteral("2025-01-01"); }, "D060E_BAD_CONDITION" },
     { "TagInjected", [](StD060KnskJkn &k) { k.UrgFsn1 = QStringLiteral("1 or 1=1"); }, "D060E_BAD_CONDITION" },
-    { "SlipDatesReversed", [](StD060KnskJkn &k) { k.UrgDnpyDayFrom = QStringLiteral("20250111"); }, "D060E_RANGE_REVERSED" },
-    { "ShippingDatesReversed", [](StD060KnskJkn &k) { k.HssYoteiDayTo = QStringLiteral("20250101"); }, "D060E_RANGE_REVERSED" },
-    { "CustomerCodesReversed", [](StD060KnskJkn &k) { k.TkskCdFrom = QStringLiteral("3"); k.TkskCdTo = QStringLiteral("1"); }, "D060E_RANGE_REVERSED" },
-    { "StaffCodesReversed", [](StD060KnskJkn &k) { k.JshTntshCdFrom = QStringLiteral("0002"); k.JshTntshCdTo = QStringLiteral("0001"); }, "D060E_RANGE_REVERSED" },
     { "StaffCodeTooLong", [](StD060KnskJkn &k) { k.JshTntshCdFrom = QStringLiteral("123456"); }, "D060E_BAD_CODE" },
 };
 // clang-format on

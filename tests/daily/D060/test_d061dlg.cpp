@@ -220,6 +220,40 @@ TEST_F(D061DlgTest, ReversedRangesEmptyTheOtherEnd)
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
 }
 
+// F12 while a date picker has the focus runs no range check: a reversed
+// range is searched as it stands, finds nothing, and both ends stay.
+TEST_F(D061DlgTest, F12InADatePickerSearchesAReversedRangeAsItStands)
+{
+    struct Case {
+        const char *name;
+        long item;
+        long focused; // element of the picker with the focus
+    };
+    const Case cases[] = {
+        { "slip date, from end", 20002, 1 },
+        { "slip date, to end", 20002, 4 },
+        { "shipping date, from end", 2005, 1 },
+        { "shipping date, to end", 2005, 4 },
+    };
+    const long s = TD061DlgFrm::kSlip;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        openJanuary();
+        (void)m_dlg->Generator()->SetText(0, s, c.item, 1, -1, QStringLiteral("20250120"));
+        (void)m_dlg->Generator()->SetText(0, s, c.item, 4, -1, QStringLiteral("20250110"));
+        QWidget *picker = ctrl(s, c.item, c.focused);
+        focus(picker);
+        ASSERT_EQ(QApplication::focusWidget(), picker);
+        QTest::keyClick(picker, Qt::Key_F12);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_NO_DATA") });
+        EXPECT_EQ(m_dlg->ModalResult(), 0) << "the dialog stays open";
+        EXPECT_EQ(text(s, c.item, 1), QStringLiteral("20250120"));
+        EXPECT_EQ(text(s, c.item, 4), QStringLiteral("20250110"));
+        m_dlg.reset();
+    }
+}
+
 // F12 checks the code being typed in as if it were left, then searches.
 TEST_F(D061DlgTest, F12TakesTheCodeBeingTyped)
 {

@@ -836,6 +836,54 @@ namespace
 // The file deleted while its preview was open: nothing is registered, the
 // run does not complete (so the file would not be marked imported) and the
 // message says the file cannot be read.
+// A look-up that fails (an injected fault, or a statement the database
+// refuses) fails the preview with the read's error, as the import's row does,
+// instead of marking every row as a customer not found.
+TEST_F(D090ToriTest, AFailedLookUpFailsThePreviewWithTheReadsError)
+{
+    m_tori->SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"), QStringLiteral("サンプル商事"));
+    m_tori->Stt().filePath = file({ conveniLine(2, 3, 701, QStringLiteral("21600")),
+        conveniLine(2, 3, 704, QStringLiteral("3000")) });
+    struct Case {
+        const char *name;
+        const char *faultOn; // the table whose look-up is told to fail
+        const char *renamed; // a table renamed away for the preview
+    };
+    const Case cases[] = {
+        { "customers' look-up", "Tksk", nullptr },
+        { "sales slips' look-up", "UrgDnpy", nullptr },
+        { "customers' table gone", nullptr, "Tksk" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_tori->LookupFault = [&c](const QString &table) {
+            return c.faultOn && table == QLatin1String(c.faultOn) ? QStringLiteral("[SQLEXCEPT]look-up failed")
+                                                                  : QString();
+        };
+        if (c.renamed)
+            ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1 RENAME TO GoneAway").arg(QLatin1String(c.renamed))));
+        QList<StD090ConveniData> rows;
+        const bool built = m_tori->MakePreviewData(rows);
+        if (c.renamed)
+            ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE GoneAway RENAME TO %1").arg(QLatin1String(c.renamed))));
+        EXPECT_FALSE(built);
+        EXPECT_TRUE(rows.isEmpty());
+        if (c.faultOn)
+            EXPECT_EQ(m_tori->GetTorikomiMsg(), QStringLiteral("[SQLEXCEPT]look-up failed"));
+        else
+            EXPECT_FALSE(m_tori->GetTorikomiMsg().isEmpty());
+    }
+    // Without the failure both rows are there, with their customer.
+    m_tori->LookupFault = nullptr;
+    QList<StD090ConveniData> rows;
+    ASSERT_TRUE(m_tori->MakePreviewData(rows)) << m_tori->GetTorikomiMsg().toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    for (const StD090ConveniData &row : std::as_const(rows)) {
+        EXPECT_TRUE(row.importable);
+        EXPECT_EQ(m_tori->PreviewTexts(row).value(4), QStringLiteral("000003"));
+    }
+}
+
 TEST_F(D090ToriTest, AFileDeletedAfterThePreviewRegistersNothing)
 {
     m_tori->Stt().filePath = file({ conveniLine(2, 3, 701, QStringLiteral("21600")) });

@@ -11,6 +11,7 @@
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConvYmd.h"
 #include "tests/platform/bizobj/slip/SlipDriver.h"
+#include "tests/support/Patience.h"
 
 #include <QTest>
 #include <QTimer>
@@ -131,7 +132,9 @@ TEST_F(BatchSales, DialogEntersTheListedCustomersByKeys)
         TTGrid *g = dlg.CustomerGrid();
         ASSERT_NE(g, nullptr);
         g->setFocus();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()); },
+            fdktest::kPatienceMs));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));

@@ -402,15 +402,20 @@ TEST_F(SharedDlg, SearchDialogProductFieldFollowsTheSearchPattern)
             EXPECT_EQ(dlg.Text(3, 1014, 1), QString::fromUtf8(c.name));
             key(&dlg, Qt::Key_F5); // the conditions taken from the screen
             // Space opens the list of the pattern; closed without a choice.
-            QTimer::singleShot(20, [&] {
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
                 if (auto *ref = qobject_cast<TRefKen1 *>(QApplication::activeModalWidget())) {
+                    watch.stop();
                     kind = ref->iRefKind;
                     option = ref->iOption;
                     ref->reject();
                 }
             });
+            watch.start();
             focus(dlg.Control(3, 1013, 1));
             key(&dlg, Qt::Key_Space);
+            watch.stop();
             key(&dlg, Qt::Key_Escape);
         });
         EXPECT_EQ(kind, c.listKind);

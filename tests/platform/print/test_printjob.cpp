@@ -13,13 +13,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -169,6 +174,167 @@ TEST_F(PrintJobTest, JobsThatCannotRunAreRefusedWithAReason)
     QCoreApplication::processEvents();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(printEnds, 0);
+}
+
+// Every file under the folder (hidden ones too), by its path below it.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The files under the folder that a reader opens as a PDF without a password.
+QStringList plainPdfsUnder(const QString &folder)
+{
+    QStringList plain;
+    for (const QString &name : filesUnder(folder)) {
+        QFile f(QDir(folder).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        if (bytes.startsWith("%PDF") && !bytes.contains("/Encrypt"))
+            plain << name;
+    }
+    return plain;
+}
+
+// The temporary folder of the process set to a folder of the test's own while it lives.
+class OwnTempFolder
+{
+public:
+    explicit OwnTempFolder(const QString &folder)
+        : m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~OwnTempFolder() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// A run that fails (stopped while drawing, or refused after it) leaves
+// nothing in the temporary folder or beside its target; while a run that
+// gets a password draws, no file of it is reachable, and none unencrypted
+// at any time.
+TEST_F(PrintJobTest, ARunLeavesNoUnfinishedOrUnencryptedFile)
+{
+    struct Case {
+        const char *name;
+        const char *password;
+        bool split; // into a.pdf (page 1) and b.pdf (pages 2 to `splitLast`)
+        long splitLast;
+        bool abortAtPage2;
+        QStringList written;
+    };
+    const Case cases[] = {
+        { "a plain PDF", "", false, 0, false, { "out.pdf" } },
+        { "a PDF with a password", "himitsu", false, 0, false, { "out.pdf" } },
+        { "split with a password", "himitsu", true, 3, false, { "a.pdf", "b.pdf" } },
+        { "stopped while drawing", "himitsu", false, 0, true, {} },
+        { "a split past the last page", "himitsu", true, 4, false, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp, out;
+        ASSERT_TRUE(temp.isValid() && out.isValid());
+        const OwnTempFolder own(temp.path());
+        const QString password = QString::fromLatin1(c.password);
+        TPrtHelper h;
+        TPipe p;
+        QStringList reachable, plain;
+        p.OnRequestNextData = [&](TPipe *, long page) {
+            h.SetFieldData(prtfield::Id(1, 1, 0, 1, 100), QStringLiteral("頁 %1").arg(page));
+            if (page != 2)
+                return;
+            reachable = filesUnder(temp.path()) + filesUnder(out.path());
+            plain = plainPdfsUnder(temp.path()) + plainPdfsUnder(out.path());
+            if (c.abortAtPage2)
+                h.AbortJob(QStringLiteral("stopped"));
+        };
+        ASSERT_EQ(h.ConnectPrtBase(&p, 0), 1);
+        ASSERT_EQ(h.MakeFormFile(kFormNo), 1) << h.LastError().toStdString();
+        if (c.split) {
+            h.SetSplitPdf(1);
+            h.SetListDataSplitPdf(out.filePath(QStringLiteral("a.pdf")), 1, 1);
+            h.SetListDataSplitPdf(out.filePath(QStringLiteral("b.pdf")), 2, c.splitLast);
+        } else {
+            h.SetFileNamePDF(out.filePath(QStringLiteral("out.pdf")));
+        }
+        h.SetPassWord(password);
+        ASSERT_EQ(h.StartExpPDF(3), 1) << h.LastError().toStdString();
+        ASSERT_TRUE(h.RunPendingJob());
+        EXPECT_EQ(reachable, QStringList()) << "while drawing";
+        EXPECT_EQ(plain, QStringList()) << "while drawing";
+        EXPECT_EQ(filesUnder(temp.path()), QStringList()) << "after the run";
+        EXPECT_EQ(filesUnder(out.path()), c.written) << h.LastError().toStdString();
+        EXPECT_EQ(h.GetExpResultForLogOut(), c.written.isEmpty() ? 0 : 1);
+        if (!password.isEmpty())
+            EXPECT_EQ(plainPdfsUnder(out.path()), QStringList());
+        for (const QString &name : c.written)
+            EXPECT_GT(pdfpost::PageCount(out.filePath(name), password), 0) << name.toStdString();
+    }
+}
+
+// The kill test's child: a long PDF run with a password into the folders its
+// parent gives (FDK_PRT_*); it reports each page it draws.
+TEST(PrintKillChild, DISABLED_Run)
+{
+    printtest::UseTestForms();
+    TNameMgr::Release();
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(35, qEnvironmentVariable("FDK_PRT_NAMES") + QLatin1Char('/')));
+    TPrtHelper h;
+    TPipe p;
+    p.OnRequestNextData = [&](TPipe *, long page) {
+        h.SetFieldData(prtfield::Id(1, 1, 0, 1, 100), QStringLiteral("頁 %1").arg(page));
+        std::printf("PAGE\n");
+        std::fflush(stdout);
+    };
+    ASSERT_EQ(h.ConnectPrtBase(&p, 0), 1);
+    ASSERT_EQ(h.MakeFormFile(kFormNo), 1) << h.LastError().toStdString();
+    h.SetFileNamePDF(qEnvironmentVariable("FDK_PRT_DEST"));
+    h.SetPassWord(QStringLiteral("himitsu"));
+    ASSERT_EQ(h.StartExpPDF(1000000), 1);
+    (void)h.RunPendingJob();
+}
+
+// A run killed while it draws leaves nothing in the temporary folder nor
+// beside its target, with nothing to clean at the next start.
+TEST_F(PrintJobTest, ARunKilledWhileDrawingLeavesNothing)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir temp, out;
+        ASSERT_TRUE(temp.isValid() && out.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("FDK_PRT_NAMES"), dir.path());
+        env.insert(QStringLiteral("FDK_PRT_DEST"), out.filePath(QStringLiteral("out.pdf")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=PrintKillChild.*"),
+                QStringLiteral("--gtest_brief=1") });
+        ASSERT_TRUE(child.waitForStarted(-1));
+        // Into the pages, then a moment later.
+        QByteArray said;
+        while (!said.contains("PAGE") && child.waitForReadyRead(-1))
+            said += child.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("PAGE"));
+        QThread::msleep(random.bounded(0, 100));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(-1));
+        EXPECT_EQ(filesUnder(temp.path()), QStringList());
+        EXPECT_EQ(filesUnder(out.path()), QStringList());
+    }
 }
 
 // A slip kind of its own: the print manager knows only the reader.

@@ -8,6 +8,7 @@
 
 #include "ScreenTestSupport.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -538,8 +539,10 @@ TEST(GridHints, ACutTextShowsWholeAsTheHint)
     gridassist::InstallCutTextHints(plain);
     ASSERT_TRUE(ShowActive(&window));
     auto hintAt = [](QTableView *grid, int row) {
+        // The hint goes when the toolkit's own timer fires after the hide.
         QToolTip::hideText();
-        QTest::qWait(350);
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, fdktest::kPatienceMs))
+            return QStringLiteral("(the previous hint stays)");
         const QPoint pos = grid->visualRect(grid->model()->index(row, 0)).center();
         QHelpEvent help(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(grid->viewport(), &help);

@@ -128,16 +128,16 @@ TEST_F(CopyDataTest, MalformedRequestsAreDropped)
         auto f = std::async(std::launch::async, [&] {
             QLocalSocket s;
             s.connectToServer(path);
-            if (!s.waitForConnected(2000))
+            if (!s.waitForConnected(fdktest::kPatienceMs))
                 return QByteArray("no connection");
             s.write(bytes);
-            s.waitForBytesWritten(2000);
-            // The server closes without an answer.
-            s.waitForReadyRead(1500);
+            s.waitForBytesWritten(fdktest::kPatienceMs);
+            // The server closes without an answer: the wait ends when it does.
+            s.waitForReadyRead(fdktest::kPatienceMs);
             return s.readAll();
         });
         fdktest::SpinUntil(
-            [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
+            [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return f.get();
     };
 

@@ -12,6 +12,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L110/L110AutoMain.h"
@@ -251,8 +252,9 @@ TEST_F(L110StepTest, StepsHideThePreviousDialogAndOpenTheirHelp)
     bool hidden = false;
     QTimer::singleShot(50, &first, [&] {
         TL114DlgFrm second(&first, m_proc, &first);
-        QTimer::singleShot(350, &second, [&] {
-            hidden = !first.isVisible();
+        QTimer::singleShot(0, &second, [&] {
+            // The step's own timer hides the dialog before it.
+            hidden = QTest::qWaitFor([&] { return !first.isVisible(); }, fdktest::kPatienceMs);
             QTest::keyClick(&second, Qt::Key_F1);
             QTest::keyClick(&second, Qt::Key_F12);
         });
