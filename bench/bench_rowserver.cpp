@@ -4,7 +4,9 @@
 // the server) and written as the same texts (the row server renders amounts
 // and stored time stamps). Every side hashes each row's texts and compares
 // the digest with the other sides' (BenchSame.h). Goal: at most 1.25 times
-// the plain read.
+// the plain read. Each reading pairs with the plain read in alternating
+// rounds (BenchPairs.h: FDK_BENCH_ROUNDS rounds, medians, each side's peak
+// memory).
 //
 // BM_*Memory/N report the peak heap in use while the first N rows are read
 // (counter peak_kib, above the heap before the reading; sampled every 256
@@ -22,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BenchPairs.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 
@@ -194,7 +197,6 @@ void BM_PlainPreparedQuery(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_PlainPreparedQuery)->Unit(benchmark::kMillisecond);
 
 void BM_RowServerNextRow(benchmark::State &state)
 {
@@ -221,7 +223,6 @@ void BM_RowServerNextRow(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_RowServerNextRow)->Unit(benchmark::kMillisecond);
 
 void BM_RowServerCursor(benchmark::State &state)
 {
@@ -250,7 +251,6 @@ void BM_RowServerCursor(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_RowServerCursor)->Unit(benchmark::kMillisecond);
 
 // Heap in use (small blocks and mapped ones).
 qint64 heapInUse()
@@ -334,3 +334,10 @@ void BM_RowServerCursorMemory(benchmark::State &state)
 BENCHMARK(BM_RowServerCursorMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchPairs(argc, argv,
+        { { "BM_RowServerNextRow", BM_RowServerNextRow, "BM_PlainPreparedQuery", BM_PlainPreparedQuery },
+            { "BM_RowServerCursor", BM_RowServerCursor, "BM_PlainPreparedQuery", BM_PlainPreparedQuery } });
+}
