@@ -560,7 +560,7 @@ bool TD090Torikomi::salesSlipNo(qint64 slip, QString *no, QString &err)
     q.bindValue(0, slip);
     if (!q.exec()) {
         err = dberror::sqlExcept(q);
-        q.finish();
+        m_urgNo.reset(); // prepared afresh for the next row (the connection may have been opened again)
         return false;
     }
     if (q.next())
