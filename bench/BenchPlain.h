@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace benchplain
 {
 
@@ -94,6 +97,52 @@ public:
         const bool row = sqlite3_step(m_st) == SQLITE_ROW;
         if (row)
             *value = sqlite3_column_int64(m_st, 0);
+        sqlite3_reset(m_st);
+        return row;
+    }
+
+    // Runs a reading statement and hands each row's first `columns` columns,
+    // as integers, to row.
+    bool execRows(int columns, const std::function<void(const qlonglong *)> &row)
+    {
+        qlonglong v[8] = {};
+        columns = std::min(columns, 8);
+        if (!m_st) {
+            if (!m_query.exec())
+                return false;
+            while (m_query.next()) {
+                for (int i = 0; i < columns; ++i)
+                    v[i] = m_query.value(i).toLongLong();
+                row(v);
+            }
+            m_query.finish();
+            return true;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i)
+                v[i] = sqlite3_column_int64(m_st, i);
+            row(v);
+        }
+        sqlite3_reset(m_st);
+        return rc == SQLITE_DONE;
+    }
+
+    // Runs a statement that returns one text: false without a row.
+    bool execText(QString *value)
+    {
+        if (!m_st) {
+            if (!m_query.exec() || !m_query.next())
+                return false;
+            *value = m_query.value(0).toString();
+            m_query.finish();
+            return true;
+        }
+        const bool row = sqlite3_step(m_st) == SQLITE_ROW;
+        if (row) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_st, 0));
+            *value = QString::fromUtf8(text, sqlite3_column_bytes(m_st, 0));
+        }
         sqlite3_reset(m_st);
         return row;
     }

@@ -12,7 +12,8 @@
 //
 // Every run of either side on SQLite ends by restoring its cabinet (the
 // database expanded from it and opened) and comparing its rows and schema
-// with the other side's (BenchSame.h).
+// with the other side's (BenchSame.h); its memory (peak_MB) is held before
+// that check.
 //
 // Run by hand: bench_backup (makes the database once in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_BACKUP_MB changes its
@@ -174,6 +175,7 @@ void BM_Backup(benchmark::State &state)
         if (!proc.BackupDatabase(0, dest, rec, 1, fast, QString(), error))
             state.SkipWithError(qPrintable(error));
     }
+    benchmem::holdPeak(); // the backup's memory, not the check's copies of its file
     QString error;
     state.counters["db_MB"] = double(c.size(TDbRegistry::instance().open(c.name, &error))) / 1048576;
     state.counters["backup_MB"] = double(QFileInfo(dest).size()) / 1048576;
@@ -250,6 +252,7 @@ void BM_OnlineBackupCab(benchmark::State &state)
                 state.SkipWithError("pg_dump or cabinet failed");
             QFile::remove(QFile::decodeName(image));
         }
+        benchmem::holdPeak();
         state.counters["cab_MB"] = double(QFileInfo(QFile::decodeName(cab)).size()) / 1048576;
         return;
     }
@@ -264,6 +267,7 @@ void BM_OnlineBackupCab(benchmark::State &state)
             state.SkipWithError("online backup or cabinet failed");
         QFile::remove(QFile::decodeName(image));
     }
+    benchmem::holdPeak();
     state.counters["cab_MB"] = double(QFileInfo(QFile::decodeName(cab)).size()) / 1048576;
     checkRestored(state, c, QFile::decodeName(cab), QStringLiteral("BENCH.sqlite"), "BM_OnlineBackupCab");
 }

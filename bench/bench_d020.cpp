@@ -364,15 +364,13 @@ void plainWrites(benchmark::State &state)
     // The order's lines read once (each sales line's product and bounds are
     // checked against them), the lines' shipped marks and the header's state
     // and mark renewed.
-    QSqlQuery orderLines(db);
-    orderLines.prepare(QStringLiteral(
-        "SELECT iJchMsNo, iShhnEDPNo, mSry, mUrgZumiSry FROM JchDnpyMs WHERE iJchEDPNo = ?"));
-    QSqlQuery marks(db);
-    marks.prepare(QStringLiteral("UPDATE JchDnpyMs SET iHssZumi = CASE WHEN mUrgZumiSry <> 0 AND mJchZanSry = 0 "
-                                 "THEN 1 ELSE 0 END WHERE iJchEDPNo = ?"));
-    QSqlQuery state2(db);
-    state2.prepare(
-        QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1, iHssZumi = 0 WHERE iJchEDPNo = ?"));
+    benchplain::Statement orderLines(db,
+        QStringLiteral("SELECT iJchMsNo, iShhnEDPNo, mSry, mUrgZumiSry FROM JchDnpyMs WHERE iJchEDPNo = ?"));
+    benchplain::Statement marks(db,
+        QStringLiteral("UPDATE JchDnpyMs SET iHssZumi = CASE WHEN mUrgZumiSry <> 0 AND mJchZanSry = 0 "
+                       "THEN 1 ELSE 0 END WHERE iJchEDPNo = ?"));
+    benchplain::Statement state2(
+        db, QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1, iHssZumi = 0 WHERE iJchEDPNo = ?"));
     auto next = [&](int kind, qlonglong *value) {
         counter.bind(0, kind);
         return counter.execValue(value);
@@ -396,18 +394,17 @@ void plainWrites(benchmark::State &state)
                 stock.bind(at++, warehouse);
             }
             ok = ok && stock.exec();
-            orderLines.bindValue(0, kOrder);
-            ok = ok && orderLines.exec();
-            while (ok && orderLines.next())
-                (void)orderLines.value(1);
-            orderLines.finish();
+            orderLines.bind(0, kOrder);
+            qlonglong products = 0;
+            ok = ok && orderLines.execRows(2, [&products](const qlonglong *v) { products += v[1]; });
+            benchmark::DoNotOptimize(products);
             draw.bind(0, kOrder);
             for (int row = 1; row <= kLines; ++row)
                 draw.bind(row, row);
             ok = ok && draw.exec();
-            marks.bindValue(0, kOrder);
+            marks.bind(0, kOrder);
             ok = ok && marks.exec();
-            state2.bindValue(0, kOrder);
+            state2.bind(0, kOrder);
             ok = ok && state2.exec();
             for (int c = 0; c < r.head.size(); ++c)
                 insHead.bind(c, r.head.at(c));

@@ -6,9 +6,10 @@
 //       rows, each paying one credit sales slip of customer 000003, imported
 //       through TD090Torikomi (business object, reconciliation, row
 //       identity, both logs) into a company without deposits, against a loop
-//       that inserts the same deposit headers and lines, marks the sales
-//       slips and writes the result log, one transaction a row, with
-//       prepared statements. N = 1,000 and 10,000.
+//       that reads each paid sales slip's number, inserts the same deposit
+//       headers and lines, marks the sales slips and writes the result log,
+//       one transaction a row, with statements prepared once (on SQLite
+//       stepped on the engine's handle). N = 1,000 and 10,000.
 //   import_10k_held_100k / plain_insert_10k_held_100k   the same 10,000 rows
 //       into a company that holds 100,000 imported deposits already: the
 //       time per row stays that of the empty company.
@@ -28,7 +29,6 @@
 #include "daily/D090/D090tori.h"
 #include "daily/D090/D095dlg.h"
 #include "platform/db/DbQuery.h"
-#include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/screen/TGrid.h"
@@ -44,12 +44,14 @@
 
 #include "BenchMemory.h"
 #include "BenchPairs.h"
+#include "BenchPlain.h"
 #include "BenchPrintRun.h"
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -218,31 +220,48 @@ void importRun(benchmark::State &state, int rows, int hold, const std::string &p
 }
 
 // The same deposits as the import leaves them, inserted row by row, and the
-// result log's line of each row.
+// result log's line of each row with the paid sales slip's number as read:
+// one transaction a row, its statements prepared once (on SQLite stepped on
+// the engine's own handle).
 void plainInsert(benchmark::State &state, int rows, int hold, const std::string &pair)
 {
     setUp();
     QSqlDatabase db = current();
+    const bool server = qEnvironmentVariableIsSet("FDK_BENCH_PG");
     for (auto _ : state) {
         clear(state, hold);
         const benchmem::Peak peak;
-        QSqlQuery name(db), head(db), line(db), mark(db);
-        name.prepare(QStringLiteral("SELECT cTkskCd, cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"));
-        name.addBindValue(3);
-        if (!name.exec() || !name.next()) {
+        benchplain::Statement name(db, QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
+        benchplain::Statement customerName(
+            db, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"));
+        benchplain::Statement slipNo(db, QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"));
+        benchplain::Statement head(db,
+            QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, cTkskNm, "
+                           "iJshTntshEDPNo, iKshkmZumi, mTtlKngk, iMsGyouSu, iLstUpdU, dLstUpdDay, cTrkmKey) "
+                           "VALUES (?, ?, 20240413, 3, ?, 0, 1, ?, 1, 1, CURRENT_TIMESTAMP, ?)"));
+        benchplain::Statement line(db,
+            QStringLiteral("INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, cBikou, iKshkmZumi, "
+                           "mKngk) VALUES (?, 1, 3, ?, 1, ?)"));
+        benchplain::Statement mark(
+            db, QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ?"));
+        std::optional<benchplain::Statement> begin, commit;
+        if (!server) {
+            begin.emplace(db, QStringLiteral("BEGIN"));
+            commit.emplace(db, QStringLiteral("COMMIT"));
+        }
+        const auto transaction = [&](bool start) {
+            if (server)
+                return start ? db.transaction() : db.commit();
+            return start ? begin->exec() : commit->exec();
+        };
+        QString code, customer;
+        name.bind(0, 3);
+        customerName.bind(0, 3);
+        if (!name.ok() || !slipNo.ok() || !head.ok() || !line.ok() || !mark.ok() || !name.execText(&code)
+            || !customerName.execText(&customer)) {
             state.SkipWithError("customer");
             return;
         }
-        const QString code = name.value(0).toString(), customer = name.value(1).toString();
-        name.finish();
-        head.prepare(QStringLiteral(
-            "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, cTkskNm, "
-            "iJshTntshEDPNo, iKshkmZumi, mTtlKngk, iMsGyouSu, iLstUpdU, dLstUpdDay, cTrkmKey) VALUES "
-            "(?, ?, 20240413, 3, ?, 0, 1, ?, 1, 1, CURRENT_TIMESTAMP, ?)"));
-        line.prepare(QStringLiteral("INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, cBikou, "
-                                    "iKshkmZumi, mKngk) VALUES (?, 1, 3, ?, 1, ?)"));
-        mark.prepare(
-            QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ?"));
         QFile log(folder->filePath(QStringLiteral("plain_取込.txt")));
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             state.SkipWithError("log");
@@ -254,27 +273,28 @@ void plainInsert(benchmark::State &state, int rows, int hold, const std::string 
             const qint64 edp = held + i + 1;
             const qlonglong amount = 1000 + urg % 500;
             const QString payment = QString::asprintf("1%07d01%07lld", 3, urg % 10000000);
-            DbTransaction tx(db);
-            head.addBindValue(qlonglong(edp));
-            head.addBindValue(QString::number(edp));
-            head.addBindValue(customer);
-            head.addBindValue(amount);
-            head.addBindValue(QStringLiteral("12|%1|%2|20240410|1230").arg(payment).arg(amount));
-            line.addBindValue(qlonglong(edp));
-            line.addBindValue(bikou);
-            line.addBindValue(amount);
-            mark.addBindValue(qlonglong(edp));
-            mark.addBindValue(qlonglong(urg));
-            if (!tx.isActive() || !head.exec() || !line.exec() || !mark.exec() || !tx.commit()) {
+            QString urgNo;
+            slipNo.bind(0, qlonglong(urg));
+            head.bind(0, qlonglong(edp));
+            head.bind(1, QString::number(edp));
+            head.bind(2, customer);
+            head.bind(3, amount);
+            head.bind(4, QStringLiteral("12|%1|%2|20240410|1230").arg(payment).arg(amount));
+            line.bind(0, qlonglong(edp));
+            line.bind(1, bikou);
+            line.bind(2, amount);
+            mark.bind(0, qlonglong(edp));
+            mark.bind(1, qlonglong(urg));
+            if (!transaction(true) || !slipNo.execText(&urgNo) || !head.exec() || !line.exec() || !mark.exec()
+                || !transaction(false)) {
                 state.SkipWithError("insert");
                 return;
             }
             log.write(cp932::encode(QStringLiteral(
-                "%1行目,【郵便振替】,%2,%3,\"%4\",U%5,【郵便振替】を入金伝票として取り込みました。\r\n")
+                "%1行目,【郵便振替】,%2,%3,\"%4\",%5,【郵便振替】を入金伝票として取り込みました。\r\n")
                                         .arg(i + 1)
                                         .arg(edp)
-                                        .arg(code, customer.trimmed())
-                                        .arg(urg)));
+                                        .arg(code.trimmed(), customer.trimmed(), urgNo.trimmed())));
         }
         log.close();
         peak.report(state);

@@ -4,8 +4,9 @@
 // the server) and written as the same texts (the row server renders amounts
 // and stored time stamps). Every side hashes each row's texts and compares
 // the digest with the other sides' (BenchSame.h). Goal: at most 1.25 times
-// the plain read. BM_RowServerLookUp / BM_PlainLookUp: look-ups by key
-// (see there).
+// the plain read. Each reading pairs with the plain read in alternating
+// rounds (BenchPairs.h: FDK_BENCH_ROUNDS rounds, medians, each side's peak
+// memory). BM_RowServerLookUp / BM_PlainLookUp: look-ups by key (see there).
 //
 // BM_*Memory/N report the peak heap in use while the first N rows are read
 // (counter peak_kib, above the heap before the reading; sampled every 256
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BenchPairs.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 
@@ -171,9 +173,9 @@ int plainRead(const QSqlDatabase &db, const std::function<void(const char *const
 struct RowsDigest {
     QCryptographicHash hash { QCryptographicHash::Sha1 };
     void add(const QStringList &row) { hash.addData(row.join(u'\t').append(u'\n').toUtf8()); }
-    void check(benchmark::State &state, const char *side, const char *pair = "row server")
+    void check(benchmark::State &state, const char *side)
     {
-        (void)benchsame::check(state, pair, side, hash.result());
+        (void)benchsame::check(state, "row server", side, hash.result());
     }
 };
 
@@ -195,7 +197,6 @@ void BM_PlainPreparedQuery(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_PlainPreparedQuery)->Unit(benchmark::kMillisecond);
 
 void BM_RowServerNextRow(benchmark::State &state)
 {
@@ -222,7 +223,6 @@ void BM_RowServerNextRow(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_RowServerNextRow)->Unit(benchmark::kMillisecond);
 
 void BM_RowServerCursor(benchmark::State &state)
 {
@@ -251,7 +251,6 @@ void BM_RowServerCursor(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
-BENCHMARK(BM_RowServerCursor)->Unit(benchmark::kMillisecond);
 
 // Look-ups by key (FDK_BENCH_LOOKUPS, 20,000 a round), keys spread over
 // the table: the row server (a helper per look-up, as the callers make
@@ -300,7 +299,6 @@ void BM_RowServerLookUp(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * lookUpCount());
 }
-BENCHMARK(BM_RowServerLookUp)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLookUp(benchmark::State &state)
 {
@@ -369,7 +367,6 @@ void BM_PlainLookUp(benchmark::State &state)
     else
         sqlite3_finalize(st);
 }
-BENCHMARK(BM_PlainLookUp)->Unit(benchmark::kMillisecond);
 
 // Heap in use (small blocks and mapped ones).
 qint64 heapInUse()
@@ -453,3 +450,11 @@ void BM_RowServerCursorMemory(benchmark::State &state)
 BENCHMARK(BM_RowServerCursorMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchPairs(argc, argv,
+        { { "BM_RowServerNextRow", BM_RowServerNextRow, "BM_PlainPreparedQuery", BM_PlainPreparedQuery },
+            { "BM_RowServerCursor", BM_RowServerCursor, "BM_PlainPreparedQuery", BM_PlainPreparedQuery },
+            { "BM_RowServerLookUp", BM_RowServerLookUp, "BM_PlainLookUp", BM_PlainLookUp } });
+}

@@ -9,8 +9,15 @@
 #
 #   scripts/bench-table.sh [build/bin]
 #
+# A verdict holds on the spread of the rounds, not on their median alone:
+# a pair meets its goal when the upper quartile of its rounds' ratios does,
+# misses it when the lower quartile does not, and is undecided otherwise; a
+# program with an undecided pair runs once more with FDK_BENCH_MORE_ROUNDS
+# rounds (default 15), whose results replace its first ones. The ratios are
+# shown with their quartiles.
+#
 # FDK_BENCH_CORES (default 6,7) the benchmark's cores, FDK_BENCH_PG_CORES
-# (default 4,5) the server's; FDK_BENCH_ROUNDS (default 5) rounds a pair;
+# (default 4,5) the server's; FDK_BENCH_ROUNDS (default 7) rounds a pair;
 # FDK_BENCH_ONLY a regular expression of the programs to run (default all);
 # FDK_BENCH_ENGINES "sqlite pg" (default both); FDK_BENCH_PG_BENCH_CORES
 # (e.g. 2,3) runs the server's pass beside the embedded one on those cores.
@@ -23,16 +30,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 cores=${FDK_BENCH_CORES:-6,7}
 pgcores=${FDK_BENCH_PG_CORES:-4,5}
-export FDK_BENCH_ROUNDS=${FDK_BENCH_ROUNDS:-5}
+export FDK_BENCH_ROUNDS=${FDK_BENCH_ROUNDS:-7}
+more_rounds=${FDK_BENCH_MORE_ROUNDS:-15}
 engines=${FDK_BENCH_ENGINES:-sqlite pg}
 only=${FDK_BENCH_ONLY:-.}
 out=${FDK_BENCH_OUT:-$(mktemp -d /tmp/fdk-bench.XXXXXX)}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 
-# program ; engines ; environment ; filter ; size. The programs of single
-# benchmarks (not pairs in alternating rounds) run theirs as repetitions in
-# random order (interleaved).
+# program ; engines ; environment ; filter ; size. A program of pairs runs
+# them in alternating rounds (BenchPairs.h).
 runs=(
   "bench_slipsave;sqlite pg;;.;slips of 10 lines"
   "bench_d010;sqlite pg;;^(estimate_save|plain_insert)(/|$);200 estimates of 10 lines"
@@ -70,23 +77,26 @@ fi
 
 # One engine's pass: every program of that engine, one after the other, on
 # the given cores; the index of its results in index.<engine>.tsv, a file
-# "failed.<engine>" when any failed or found the sides differ.
+# "failed.<engine>" when any failed or found the sides differ. With a file
+# of tags, only those run again, with more rounds, in place of their first run.
 pass() {
-  local engine=$1 on=$2 r prog progengines envs filter size extra tag
+  local engine=$1 on=$2 again=${3:-} r prog progengines envs filter size extra tag rounds
   mkdir -p "$out/$engine"
   for r in "${runs[@]}"; do
     IFS=';' read -r prog progengines envs filter size <<<"$r"
     [[ " $progengines " == *" $engine "* ]] || continue
     [[ $prog =~ $only ]] || continue
+    tag="$prog.$engine.$(echo "$envs" | tr -c 'A-Za-z0-9\n' '_')"
+    rounds=$FDK_BENCH_ROUNDS
+    if [ -n "$again" ]; then
+      grep -qxF "$tag" "$again" || continue
+      rounds=$more_rounds
+    fi
     [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; touch "$out/failed.$engine"; continue; }
     extra=()
-    case $prog in
-      bench_rowserver)
-        extra=(--benchmark_repetitions="$FDK_BENCH_ROUNDS" --benchmark_enable_random_interleaving=true) ;;
-    esac
-    tag="$prog.$engine.$(echo "$envs" | tr -c 'A-Za-z0-9\n' '_')"
-    echo "== $prog ($engine${envs:+, $envs})" >&2
+    echo "== $prog ($engine${envs:+, $envs}, $rounds rounds)" >&2
     (
+      export FDK_BENCH_ROUNDS=$rounds
       # shellcheck disable=SC2086
       [ -n "$envs" ] && export $envs
       if [ "$engine" = pg ]; then export FDK_BENCH_PG="$pg"; else unset FDK_BENCH_PG; fi
@@ -94,31 +104,30 @@ pass() {
         --benchmark_out="$out/$tag.json" --benchmark_out_format=json >"$out/$tag.log" 2>&1
     ) || { echo "   $prog failed ($engine): see $out/$tag.log" >&2; touch "$out/failed.$engine"; }
     grep -h "wrote other results\|ERROR OCCURRED" "$out/$tag.log" >&2 && touch "$out/failed.$engine"
-    printf '%s\t%s\t%s\n' "$tag" "$engine" "$size" >>"$out/index.$engine.tsv"
+    [ -n "$again" ] || printf '%s\t%s\t%s\n' "$tag" "$engine" "$size" >>"$out/index.$engine.tsv"
   done
 }
 
 # With FDK_BENCH_PG_BENCH_CORES the server's pass runs at the same time as
 # the embedded one, on those cores (six cores in all); else one after the other.
-if [ -n "${FDK_BENCH_PG_BENCH_CORES:-}" ] && [[ " $engines " == *" pg "* ]] && [[ " $engines " == *" sqlite "* ]]; then
-  pass pg "$FDK_BENCH_PG_BENCH_CORES" &
-  pass sqlite "$cores"
-  wait
-else
-  for engine in $engines; do pass "$engine" "$cores"; done
-fi
-stop_pg
-failed=0
-for engine in sqlite pg; do
-  [ -e "$out/failed.$engine" ] && failed=1
-done
-if ls "$out"/index.*.tsv >/dev/null 2>&1; then
-  cat "$out"/index.sqlite.tsv "$out"/index.pg.tsv 2>/dev/null >"$out/index.tsv"
-fi
+passes() {
+  if [ -n "${FDK_BENCH_PG_BENCH_CORES:-}" ] && [[ " $engines " == *" pg "* ]] && [[ " $engines " == *" sqlite "* ]]; then
+    pass pg "$FDK_BENCH_PG_BENCH_CORES" "$@" &
+    pass sqlite "$cores" "$@"
+    wait
+  else
+    for engine in $engines; do pass "$engine" "$cores" "$@"; done
+  fi
+}
 
-python3 - "$out" <<'EOF'
+# The tables from the results; with "undecided", the tags of the programs
+# with an undecided pair instead, one a line.
+tables() {
+python3 - "$out" "${1:-}" <<'EOF'
 import json, statistics, sys, os
 out = sys.argv[1]
+undecided_only = sys.argv[2] == "undecided"
+undecided = set()
 # job, program benchmark, baseline benchmark, goal (program / baseline)
 pairs = {
   "bench_slipsave": [("slip save, 1,000 slips", "BM_EngineSave_1k", "BM_PlainInsert_1k", 1.5),
@@ -183,12 +192,20 @@ def paired(done, a, b):
         return None
     med = statistics.median
     peak = lambda xs: med(xs) if xs else None
+    ratios = [x[1] / y[1] for x, y in pairs if y[1]]
+    q1, q3 = statistics.quantiles(ratios, n=4, method="inclusive")[0::2] if len(ratios) > 1 else ratios * 2
     return (med(x[1] for x, _ in pairs), med(y[1] for _, y in pairs),
-            med(x[1] / y[1] for x, y in pairs if y[1]), med(x[2] / y[2] for x, y in pairs if y[2]),
+            med(ratios), med(x[2] / y[2] for x, y in pairs if y[2]),
             peak([x[3] for x, _ in pairs if x[3] is not None]),
-            peak([y[3] for _, y in pairs if y[3] is not None]), len(pairs))
+            peak([y[3] for _, y in pairs if y[3] is not None]), len(pairs), q1, q3)
+def verdict(goal, q1, q3):
+    # On the spread: met when the upper quartile meets the goal, missed when
+    # the lower quartile misses it.
+    return "met" if q3 <= goal else ("missed" if q1 > goal else "undecided")
 mb = lambda v: "—" if v is None else "%.0f" % v
-print("| job | engine | size | program ms | baseline ms | ratio wall | ratio CPU | program MB | baseline MB | goal |")
+if undecided_only:
+    print = lambda *a, **k: None
+print("| job | engine | size | program ms | baseline ms | ratio wall (quartiles) | ratio CPU | program MB | baseline MB | goal |")
 print("|---|---|---|---:|---:|---:|---:|---:|---:|---|")
 with open(os.path.join(out, "index.tsv")) as f:
     for line in f:
@@ -202,10 +219,13 @@ with open(os.path.join(out, "index.tsv")) as f:
             p = paired(done, a, b)
             if p is None:
                 continue
-            aw, bw, rw, rc, pa, pb, n = p
-            g = "—" if goal is None else ("≤ %s %s" % (goal, "met" if rw <= goal else "missed"))
-            print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s | %s | %s |" % (
-                job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc,
+            aw, bw, rw, rc, pa, pb, n, q1, q3 = p
+            v = None if goal is None else verdict(goal, q1, q3)
+            if v == "undecided":
+                undecided.add(tag)
+            g = "—" if goal is None else ("≤ %s %s" % (goal, v))
+            print("| %s | %s | %s | %.1f | %.1f | %.2f (%.2f–%.2f) | %.2f | %s | %s | %s |" % (
+                job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, q1, q3, rc,
                 mb(pa), mb(pb), g))
 
 # Growth: a job at two sizes ten times apart, from the same run: its time at
@@ -277,6 +297,30 @@ for engine in ("sqlite", "pg"):
         ok = e <= s * 1.5 and r2 - r1 <= 50
         print("| batch issue, Page Down | %s | %s | %.1f | %.1f | %.0f | %.0f | end ≤ 1.5 × start, +50 MB %s |" % (
             "SQLite" if engine == "sqlite" else "PostgreSQL", n, s, e, r1, r2, "met" if ok else "missed"))
+if undecided_only:
+    sys.stdout.write("".join(t + "\n" for t in sorted(undecided)))
 EOF
+}
+
+index() {
+  if ls "$out"/index.*.tsv >/dev/null 2>&1; then
+    cat "$out"/index.sqlite.tsv "$out"/index.pg.tsv 2>/dev/null >"$out/index.tsv"
+  fi
+}
+
+passes
+index
+tables undecided >"$out/undecided.txt"
+if [ -s "$out/undecided.txt" ]; then
+  echo "== undecided: $(tr '\n' ' ' <"$out/undecided.txt")again with $more_rounds rounds" >&2
+  passes "$out/undecided.txt"
+fi
+stop_pg
+failed=0
+for engine in sqlite pg; do
+  [ -e "$out/failed.$engine" ] && failed=1
+done
+index
+tables
 echo "load: $(uptime)" >&2
 exit $failed

@@ -6,6 +6,8 @@
 #include "daily/D090/D090proc.h"
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/TqcomGeneral.h"
@@ -22,6 +24,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <cstring>
 
@@ -530,6 +533,42 @@ bool TD090Torikomi::lookUpMany(const QString &table, const QString &keyColumn, c
     return true;
 }
 
+bool TD090Torikomi::salesSlipNo(qint64 slip, QString *no, QString &err)
+{
+    no->clear();
+    if (LookupFault) {
+        err = LookupFault(QStringLiteral("UrgDnpy"));
+        if (!err.isEmpty())
+            return false;
+    }
+    err.clear();
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    if (!db.isValid())
+        return false;
+    // Kept for the connection it was prepared on.
+    if (!m_urgNo || m_urgNoConnection != db.connectionName()) {
+        m_urgNoConnection = db.connectionName();
+        m_urgNo = std::make_unique<QSqlQuery>(db);
+        dbquery::readForward(*m_urgNo);
+        if (!m_urgNo->prepare(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"))) {
+            err = dberror::sqlExcept(*m_urgNo);
+            m_urgNo.reset();
+            return false;
+        }
+    }
+    QSqlQuery &q = *m_urgNo;
+    q.bindValue(0, slip);
+    if (!q.exec()) {
+        err = dberror::sqlExcept(q);
+        m_urgNo.reset(); // prepared afresh for the next row (the connection may have been opened again)
+        return false;
+    }
+    if (q.next())
+        *no = q.value(0).toString();
+    q.finish();
+    return true;
+}
+
 bool TD090Torikomi::staffCode(const collect::StCollectRow &row, QString *code, QString &err) const
 {
     code->clear();
@@ -659,8 +698,7 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
     }
     const QString tkskCd = *cached;
     QString urgNo;
-    if (!lookupKey(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("iUrgEDPNo"),
-            row.number.slipNo, &urgNo, err))
+    if (!salesSlipNo(row.number.slipNo, &urgNo, err))
         return lookupFailed();
     bool failed = false;
     if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
 class TCsvMgr;
 class TD090Proc;
 class TqcomNyknDnpy;
@@ -209,6 +210,9 @@ private:
     bool lookUpMany(const QString &table, const QString &keyColumn, const QStringList &columns,
         const QList<long> &keys, QHash<qint64, QStringList> *found, QString &err) const;
     bool staffCode(const collect::StCollectRow &row, QString *code, QString &err) const;
+    // The number of the sales slip with internal number slip (empty: none),
+    // by a statement kept prepared; false when the read failed.
+    bool salesSlipNo(qint64 slip, QString *no, QString &err);
     QString bikouText(int kind) const;
     void writeLog(TCsvMgr *log, const QString &text);
 
@@ -226,6 +230,8 @@ private:
     StD090TorikomiCount m_count;
     bool m_prepared = false; // the block was prepared in this run
     QHash<qint64, QString> m_tkskCd; // customer codes of this run by internal number
+    std::unique_ptr<QSqlQuery> m_urgNo; // the read of a sales slip's number, kept
+    QString m_urgNoConnection; // the connection it is prepared on
     bool m_stopped = false;
     bool m_aborted = false;
 };

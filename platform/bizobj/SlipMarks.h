@@ -18,17 +18,17 @@
 // slip's update stamp (dLstUpdDay), and a slip editor never writes it from
 // its buffer. An editor's save of a stored slip leaves the header's marks as
 // stored and takes them back into its buffer; a new slip stores them empty
-// (but for the columns its caller stores itself, TSlipEngine::
-// setNewSlipColumns). So a clerk who opened a slip before a run and saves it
+// (but for the columns its caller or owner stores itself, TSlipEngine::
+// setNewSlipColumns and setNewRows). So a clerk who opened a slip before a run and saves it
 // after neither takes the run's marks back nor is sent back to reread by a
 // print run, and the stamp keeps meaning that the slip's contents changed
 // (the journal's creation history compares it). Billing is checked besides:
 // a save into billing done is refused or warned of (TSlipEngine.h).
 //
 // The deposit's line marks are the exception to "never from the buffer": the
-// deposit's save rewrites its lines, then marks them in the same transaction
-// (reconciliation and release run after the lines, TqcomNyknDnpy), and no
-// run outside that save writes them.
+// deposit's save rewrites its lines (a new deposit's inserted marked when it
+// reconciles a sales slip; release runs after the lines, TqcomNyknDnpy), and
+// no run outside that save writes them.
 
 #include <QString>
 

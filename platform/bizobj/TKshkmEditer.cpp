@@ -149,9 +149,7 @@ bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QSt
     QSqlQuery *q = exec(run, reconcileStatement(), { 1, nyknEdp, urgEdp, nyknEdp }, "sales mark", dbError);
     if (!q)
         return false;
-    if (q->numRowsAffected() == 0)
-        return refusal(run, urgEdp, nyknEdp, code, dbError);
-    return apply(run, DepositSlip, 1, nyknEdp, code, dbError);
+    return q->numRowsAffected() > 0 || refusal(run, urgEdp, nyknEdp, code, dbError);
 }
 
 QString releaseStatement(bool changed)

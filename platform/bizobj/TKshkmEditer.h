@@ -46,8 +46,9 @@ Run runOn(const QSqlDatabase &db);
 // database failure.
 [[nodiscard]] bool apply(const Run &run, int target, int mode, qint64 edp, QString *code, QString *dbError);
 
-// Marks the sales slip urgEdp reconciled by the deposit nyknEdp, then the
-// deposit. Refused as apply, and with "D090E_KSHKM_TKSK" when the sales
+// Marks the sales slip urgEdp reconciled by the deposit nyknEdp, inside
+// the deposit's save (whose insert writes the deposit's own marks). Refused
+// as apply, and with "D090E_KSHKM_TKSK" when the sales
 // slip is billed to another customer than the deposit's (the sales slip's
 // absence comes first, then the customer, then an earlier mark).
 [[nodiscard]] bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);

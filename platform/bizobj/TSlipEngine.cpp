@@ -194,6 +194,11 @@ void TSlipEngine::setAfterWrite(AfterWrite f)
     d->afterWrite = std::move(f);
 }
 
+void TSlipEngine::setNewRows(NewRowsOf f)
+{
+    d->newRowsOf = std::move(f);
+}
+
 void TSlipEngine::setAfterRemove(AfterRemove f)
 {
     d->afterRemove = std::move(f);

@@ -116,9 +116,27 @@ public:
     // *code set: a message code of its own ("D090E_KSHKM_ZUMI"), reported
     // alone, and nothing of the save stays; false with *code empty: a
     // database failure (*dbError). An empty function (the default) does nothing.
+    // A new slip's marks are taken as its insert wrote them: the owner's
+    // writes after a new slip leave the slip's own marks alone (it names
+    // them in its new rows instead, setNewRows).
     using AfterWrite = std::function<bool(
         const QSqlDatabase &db, qint64 edp, bool isNew, QString *code, QString *dbError)>;
     void setAfterWrite(AfterWrite f);
+    // The owner's values of a new slip's rows, asked for by a real save of a
+    // new slip just before it inserts them (every check passed): header
+    // columns as setNewSlipColumns takes them (after those), line columns in
+    // place of the kind's values in every line. When a unique index refuses
+    // the header's insert over one of the owner's header columns (the
+    // engine's text names its column or index), the save reports `refused`
+    // alone (when not empty) instead of a database failure; nothing stays.
+    struct NewRows {
+        QList<std::pair<QString, QVariant>> head;
+        QList<std::pair<QString, QVariant>> lines;
+        QString refused;
+        QStringList refusedBy; // column or index names, without regard to case
+    };
+    using NewRowsOf = std::function<NewRows()>;
+    void setNewRows(NewRowsOf f);
     // The same for a real deletion: run inside its transaction after the
     // slip's rows are deleted; results as AfterWrite.
     using AfterRemove

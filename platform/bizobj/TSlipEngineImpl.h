@@ -221,6 +221,7 @@ struct TSlipEngine::Impl {
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
     TSlipEngine::AfterWrite afterWrite;
+    TSlipEngine::NewRowsOf newRowsOf;
     TSlipEngine::AfterRemove afterRemove;
     QString previewNumber; // the number a new slip was offered
     bool offerNumber = true;

@@ -350,9 +350,14 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     if (hasError())
         return true; // the guard rolls back
 
+    // The owner's values of a new slip's rows.
+    TSlipEngine::NewRows own;
+    if (isNew && newRowsOf)
+        own = newRowsOf();
+
     // Header.
     QVariantList values;
-    values.reserve(k.headColumnCount + newSlipColumns.size());
+    values.reserve(k.headColumnCount + newSlipColumns.size() + own.head.size());
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
         QVariant v;
@@ -378,19 +383,29 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     if (isNew) {
         // The caller's own columns: in place of the kind's value of that column, or added.
         QStringList extraNames;
-        for (const auto &[name, value] : std::as_const(newSlipColumns)) {
-            int i = 0;
-            while (i < k.headColumnCount && name.compare(latin(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
-                ++i;
-            if (i < k.headColumnCount) {
-                values[i] = value;
-            } else {
-                extraNames.append(name);
-                values.append(value);
+        for (const auto *columns : { &newSlipColumns, &own.head }) {
+            for (const auto &[name, value] : *columns) {
+                int i = 0;
+                while (i < k.headColumnCount
+                    && name.compare(latin(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
+                    ++i;
+                if (i < k.headColumnCount) {
+                    values[i] = value;
+                } else {
+                    extraNames.append(name);
+                    values.append(value);
+                }
             }
         }
-        if (!insertRows(false, { values }, extraNames))
-            return false;
+        if (!insertRows(false, { values }, extraNames)) {
+            if (own.refused.isEmpty() || !dbError.contains(QLatin1String("unique"), Qt::CaseInsensitive)
+                || std::none_of(own.refusedBy.cbegin(), own.refusedBy.cend(),
+                    [this](const QString &name) { return dbError.contains(name, Qt::CaseInsensitive); }))
+                return false;
+            dbError.clear();
+            msgs = { Msg { 0, 0, own.refused, true } };
+            return true; // the guard rolls back
+        }
     } else {
         values.append(*edp);
         if (!run(stmt(sql.updateHead), values) || !run(stmt(sql.deleteLines), { *edp }))
@@ -429,6 +444,12 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             if (!ok)
                 return false;
         }
+        for (const auto &[name, value] : std::as_const(own.lines)) {
+            for (int i = 0; i < k.lineColumnCount; ++i) {
+                if (name.compare(latin(k.lineColumns[i].name), Qt::CaseInsensitive) == 0)
+                    lv[i] = value;
+            }
+        }
     }
     if (!insertRows(true, lineRows))
         return false;
@@ -461,10 +482,10 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     // The marks as this save leaves them (the owner's writes may have changed
-    // them); a new slip that nothing else wrote has them as its insert wrote
-    // them (the caller's own columns in place of the kind's values).
+    // a stored slip's); a new slip has them as its insert wrote them (the
+    // caller's and the owner's columns in place of the kind's values).
     storedMarks.clear();
-    if (isNew && !afterWrite) {
+    if (isNew) {
         for (int i = 0; i < k.headColumnCount; ++i) {
             const Column &c = k.headColumns[i];
             if (batchOwned(c.pos))

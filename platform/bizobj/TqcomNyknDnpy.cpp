@@ -190,7 +190,8 @@ TqcomNyknDnpy::TqcomNyknDnpy()
             const qint64 urg = isNew ? m_kshkmTarget : 0;
             if (isNew)
                 m_kshkmTarget = 0;
-            const QString key = m_importKey;
+            // A new deposit's insert wrote its import key.
+            const QString key = isNew ? QString() : m_importKey;
             m_importKey.clear();
             if (!key.isEmpty()) {
                 QSqlError failure;
@@ -217,6 +218,22 @@ TqcomNyknDnpy::TqcomNyknDnpy()
             // The sales slip must be billed to the deposit's customer as written.
             return urg <= 0 || kshkm::reconcile(run, urg, edp, code, dbError);
         });
+    // A new deposit's import key and reconciled marks go in with its rows; a
+    // key another deposit holds already is refused by its unique index.
+    engine().setNewRows([this] {
+        TSlipEngine::NewRows rows;
+        if (!m_importKey.isEmpty()) {
+            rows.head.append({ QStringLiteral("cTrkmKey"), m_importKey });
+            rows.refused = QStringLiteral("D090E_TORIKOMI_ZUMI");
+            rows.refusedBy = QStringList { QStringLiteral("cTrkmKey"), QStringLiteral("ix_NyknDnpy_trkm") };
+            m_importKey.clear();
+        }
+        if (m_kshkmTarget > 0) {
+            rows.head.append({ QStringLiteral("iKshkmZumi"), 1 });
+            rows.lines.append({ QStringLiteral("iKshkmZumi"), 1 });
+        }
+        return rows;
+    });
     // A deleted deposit pays nothing: the sales slip it reconciled is open again.
     engine().setAfterRemove([run](const QSqlDatabase &, qint64 edp, QString *, QString *dbError) {
         int released = 0;

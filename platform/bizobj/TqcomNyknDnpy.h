@@ -15,7 +15,8 @@
 //
 // Reconciliation: SetKshkmTarget names the sales slip that the next real
 // save of a new deposit reconciles. That save then marks the sales slip and
-// the deposit (TKshkmEditer.h) in its own transaction: when the sales slip
+// the deposit (TKshkmEditer.h) in its own transaction (the deposit's header
+// and lines are inserted marked): when the sales slip
 // is gone, reconciled already, or billed to another customer (its billing
 // customer, not its customer, must be the deposit's), the save is refused
 // with that message ("D090E_KSHKM_NOURG", "D090E_KSHKM_ZUMI",
@@ -52,11 +53,12 @@ public:
     // 0: none.
     void SetKshkmTarget(qint64 urgEdp) { m_kshkmTarget = urgEdp; }
     qint64 KshkmTarget() const { return m_kshkmTarget; }
-    // The identity of the import row the next real save writes (cTrkmKey);
-    // a save whose identity another deposit holds already is refused with
-    // "D090E_TORIKOMI_ZUMI". Used up by that save; empty: none.
+    // The identity of the import row the next real save writes (cTrkmKey; a
+    // new deposit's insert writes it); a save whose identity another deposit
+    // holds already is refused with "D090E_TORIKOMI_ZUMI". Used up by that
+    // save; empty: none.
     void SetImportKey(const QString &key) { m_importKey = key; }
-    // The import key (?1, never empty) given to the deposit saved (?2) when
+    // The import key (?1, never empty) given to a stored deposit saved (?2) when
     // no other deposit holds it (?3, ?4: the same again); no row changed:
     // another holds it. The search states the condition of the key's partial
     // unique index, so that the engines search that index instead of every

@@ -5,6 +5,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 #include "tests/support/QueryPlan.h"
 
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/db/DbQuery.h"
@@ -13,6 +14,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
@@ -447,6 +449,101 @@ TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
     EXPECT_TRUE(ed.SetKshkm(0, 1, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_TRUE(ed.SetKshkm(0, 0, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_EQ(salesMark(urg), 0);
+}
+
+// A new deposit's import key and reconciled marks go in with its rows: the
+// deposit, its lines and the sales slip it pays are stored as a plain save
+// followed by the writes of the key and of each mark stores them.
+TEST_F(NyknDnpyTest, ANewDepositsKeyAndMarksAreStoredAsLaterWritesStoreThem)
+{
+    // Every column but the numbers and the time stamps that each save takes anew.
+    const auto stored = [&](qint64 edp, qint64 urg) {
+        QStringList out;
+        const auto rows = [&](const QString &sql, const QVariantList &values) {
+            QSqlQuery q(db());
+            EXPECT_TRUE(dbquery::run(q, sql, values)) << q.lastError().text().toStdString();
+            while (q.next()) {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i) {
+                    const QString name = r.fieldName(i).toLower();
+                    if (name != QLatin1String("inykndnpyno") && name != QLatin1String("inyknedpno")
+                        && name != QLatin1String("cnykndnpyno") && name != QLatin1String("dlstupdday")
+                        && name != QLatin1String("iurgedpno"))
+                        out << name + u'=' + q.value(i).toString();
+                }
+                out << QStringLiteral("|");
+            }
+        };
+        rows(QStringLiteral("SELECT * FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp });
+        rows(QStringLiteral("SELECT * FROM NyknDnpyMs WHERE iNyknEDPNo = ? ORDER BY iNyknMsNo"), { edp });
+        rows(QStringLiteral("SELECT iKshkmZumi, CASE WHEN iKshkmNyknEDPNo = ? THEN 'by it' ELSE 'not' END "
+                            "FROM UrgDnpy WHERE iUrgEDPNo = ?"),
+            { edp, urg });
+        return out;
+    };
+    const auto deposit = [&](int lines) {
+        startDeposit();
+        for (int row = 1; row < lines; ++row)
+            EXPECT_EQ(d.addLine(row, QStringLiteral("3"), QStringLiteral("500")), QString());
+    };
+    struct Case {
+        const char *what;
+        bool key, reconcile;
+        int lines;
+    };
+    const Case cases[] = {
+        { "import key", true, false, 1 },
+        { "reconciled", false, true, 2 },
+        { "import key, reconciled", true, true, 3 },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString key = c.key ? QStringLiteral("12|K%1|1000|20240410|1230").arg(++n) : QString();
+        // Saved plainly, then the key and the marks written.
+        const qint64 urgBefore = salesSlip(QStringLiteral("000003"));
+        deposit(c.lines);
+        ASSERT_EQ(d.saveBoth(), QString());
+        const qint64 before = d.edp();
+        if (c.key) {
+            ASSERT_TRUE(exec(QLatin1String(TqcomNyknDnpy::kImportKeyWrite), { key, before, key, before }));
+        }
+        if (c.reconcile) {
+            ASSERT_TRUE(exec(kshkm::reconcileStatement(), { 1, before, urgBefore, before }));
+            for (const auto m : { slipmarks::Mark::DepositReconciled, slipmarks::Mark::DepositLinesReconciled })
+                ASSERT_TRUE(exec(slipmarks::update({ m }, QStringLiteral("iNyknEDPNo = ?")), { 1, before }));
+        }
+        const QStringList want = stored(before, urgBefore);
+        // Gone again, so that the key is free.
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { before }));
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM NyknDnpy WHERE iNyknEDPNo = ?"), { before }));
+
+        // Saved with them.
+        const qint64 urg = salesSlip(QStringLiteral("000003"));
+        deposit(c.lines);
+        d.bo.SetImportKey(key);
+        d.bo.SetKshkmTarget(c.reconcile ? urg : 0);
+        ASSERT_EQ(d.saveBoth(), QString());
+        EXPECT_EQ(stored(d.edp(), urg), want);
+        // The stored mark is in the buffer as after a read.
+        if (c.reconcile) {
+            EXPECT_EQ(d.head(2012), QStringLiteral("1"));
+        }
+
+        if (c.key) {
+            // A key that another deposit holds: refused, nothing written, the sales slip open.
+            const qint64 open = salesSlip(QStringLiteral("000003"));
+            const int deposits = count("NyknDnpy");
+            deposit(c.lines);
+            d.bo.SetImportKey(key);
+            d.bo.SetKshkmTarget(open);
+            EXPECT_EQ(d.save(false), QStringLiteral("0-0-D090E_TORIKOMI_ZUMI"));
+            EXPECT_EQ(count("NyknDnpy"), deposits);
+            EXPECT_EQ(salesMark(open), 0);
+            d.bo.SetKshkmTarget(0);
+            d.bo.SetImportKey(QString());
+        }
+    }
 }
 
 // The statements that run once per imported row search their tables'
