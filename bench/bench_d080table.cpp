@@ -23,6 +23,7 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -71,13 +72,16 @@ struct CutoffCompany {
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            qFatal("fill: %s", qPrintable(sql));
+            qFatal("fill: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     }
 
     static void fill(QSqlDatabase db)
     {
         DbTransaction tx(db);
         QSqlQuery q(db);
+        // The sample company's own customers and slips make way.
+        for (const char *t : { "UrgDnpyMs", "UrgDnpy", "NyknDnpyMs", "NyknDnpy", "SkySmkr", "Hsssk", "Tksk" })
+            run(q, QStringLiteral("DELETE FROM ") + QLatin1String(t), {});
         for (int c = 1; c <= kCustomers; ++c) {
             const QString code = QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0'));
             run(q,

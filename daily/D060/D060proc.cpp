@@ -20,6 +20,7 @@
 #include <QDataStream>
 #include <QDate>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -656,6 +657,12 @@ bool TD060Proc::ResetIssued(int mode, const QList<TD060Slip> &slips, QStringList
 void TD060Proc::OutNhnSkyLog(const QList<long> &edps, bool cancel)
 {
     const QString action = cancel ? QStringLiteral("納品請求取消") : QStringLiteral("納品請求開始");
+    // The run's lines in one transaction: one disk write for the run, not one a slip.
+    DbTransaction lines(m_db);
+    const auto done = qScopeGuard([&lines] {
+        if (lines.isActive() && !lines.commit())
+            qCWarning(lcDaily) << "D060: operation log not written:" << lines.errorText();
+    });
     for (long edp : edps) {
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT cUrgDnpyNo, iUrgDnpyDay, cTkskNm FROM UrgDnpy WHERE iUrgEDPNo = ?"));

@@ -788,6 +788,8 @@ bool TD070Proc::OutHssLog(const QList<long> &slips, QString &error) const
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT cUrgDnpyNo, iUrgDnpyDay, cTkskNm FROM UrgDnpy WHERE iUrgEDPNo = ?"));
     bool ok = true;
+    // The run's lines in one transaction: one disk write for the run, not one a slip.
+    DbTransaction lines(m_db);
     for (long slip : slips) {
         q.addBindValue(qlonglong(slip));
         if (!q.exec()) {
@@ -805,6 +807,10 @@ bool TD070Proc::OutHssLog(const QList<long> &slips, QString &error) const
             qCWarning(lcDaily) << "D070: operation log not written";
             ok = false;
         }
+    }
+    if (lines.isActive() && !lines.commit()) {
+        qCWarning(lcDaily) << "D070: operation log not written:" << lines.errorText();
+        ok = false;
     }
     if (!ok)
         error = QStringLiteral("D070E_LOG_FAILED");

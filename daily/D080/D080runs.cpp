@@ -140,8 +140,14 @@ bool TD080Proc::runMarked(const QString &t, const QString &select, const QString
         }
     }
     if (ok) {
+        // The run's log lines in one transaction of their own: one disk write
+        // for the run, not one a customer. The log is a side record: a line
+        // that is not written leaves the run as it is.
+        DbTransaction lines(m_db);
         for (const QString &l : std::as_const(logs))
             TOPLogger::Instance()->Collection(4, QStringLiteral("D080"), l, action);
+        if (lines.isActive() && !lines.commit())
+            qCWarning(lcDaily) << "D080: operation log not written:" << lines.errorText();
         p->DispScale(100);
     }
     p->EndScale();

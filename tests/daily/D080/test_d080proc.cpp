@@ -1254,7 +1254,7 @@ TEST_F(D080ProcTest, DepositLinesOfThePrintTableKeepTheirRemarkWhole)
         { "60 bytes", 6, QStringLiteral("R").repeated(60),
             QStringLiteral("入金　") + QStringLiteral("R").repeated(60) },
         { "30 full-width", 6, wide.repeated(30), QStringLiteral("入金　") + wide.repeated(30) },
-        { "empty", 6, QString(), QStringLiteral("入金（振込手数料）") },
+        { "empty", 6, QStringLiteral(""), QStringLiteral("入金（振込手数料）") },
     };
     QString print;
     for (const Case &c : cases) {
@@ -1270,22 +1270,22 @@ TEST_F(D080ProcTest, DepositLinesOfThePrintTableKeepTheirRemarkWhole)
     }
 }
 
-// The print table is made in one transaction: a failure in the middle (a
-// line of a tax class without a rate, met after the customer and sales rows
-// are written) leaves no print table and no helper table behind.
+// The print table is made in one transaction: a failure in the middle
+// (lines of a tax class without a rate, met after the customer and sales
+// rows are written) leaves no print table and no helper table behind.
 TEST_F(D080ProcTest, AFailedPrintTableLeavesNoTableBehind)
 {
     const StD080KnskJkn k = cutoffConditions();
     const QString table = cutOffAll(k);
     const int tablesBefore = workTables();
-    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd + 70 WHERE iUrgEDPNo = 101"));
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd + 70"));
     QString print, e;
     EXPECT_FALSE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e));
     EXPECT_EQ(e, QStringLiteral("0-0-D080E_NO_TAXRATE"));
     EXPECT_TRUE(print.isEmpty());
     EXPECT_EQ(workTables(), tablesBefore);
     // The same run without the faulty line makes its table.
-    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd - 70 WHERE iUrgEDPNo = 101"));
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxRateKbCd = iTaxRateKbCd - 70"));
     ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
     EXPECT_EQ(workTables(), tablesBefore + 1);
 }
