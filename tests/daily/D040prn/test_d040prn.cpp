@@ -998,8 +998,9 @@ TEST_F(D040PrnTest, KeptMasterRowsAnswerOnlyForTheColumnsTheyWereReadWith)
         });
         ASSERT_TRUE(read) << err.toStdString();
         EXPECT_EQ(row, want);
-        if (!c.readAgain)
+        if (!c.readAgain) {
             EXPECT_EQ(statements, QStringList());
+        }
     }
 }
 

@@ -868,10 +868,11 @@ TEST_F(D090ToriTest, AFailedLookUpFailsThePreviewWithTheReadsError)
             ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE GoneAway RENAME TO %1").arg(QLatin1String(c.renamed))));
         EXPECT_FALSE(built);
         EXPECT_TRUE(rows.isEmpty());
-        if (c.faultOn)
+        if (c.faultOn) {
             EXPECT_EQ(m_tori->GetTorikomiMsg(), QStringLiteral("[SQLEXCEPT]look-up failed"));
-        else
+        } else {
             EXPECT_FALSE(m_tori->GetTorikomiMsg().isEmpty());
+        }
     }
     // Without the failure both rows are there, with their customer.
     m_tori->LookupFault = nullptr;

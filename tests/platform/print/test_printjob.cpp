@@ -273,8 +273,9 @@ TEST_F(PrintJobTest, ARunLeavesNoUnfinishedOrUnencryptedFile)
         EXPECT_EQ(filesUnder(temp.path()), QStringList()) << "after the run";
         EXPECT_EQ(filesUnder(out.path()), c.written) << h.LastError().toStdString();
         EXPECT_EQ(h.GetExpResultForLogOut(), c.written.isEmpty() ? 0 : 1);
-        if (!password.isEmpty())
+        if (!password.isEmpty()) {
             EXPECT_EQ(plainPdfsUnder(out.path()), QStringList());
+        }
         for (const QString &name : c.written)
             EXPECT_GT(pdfpost::PageCount(out.filePath(name), password), 0) << name.toStdString();
     }

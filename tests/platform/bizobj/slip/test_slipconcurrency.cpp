@@ -160,20 +160,19 @@ TEST_F(SlipWorkerTest, Run)
         // New slips of customer 000003, check pass and save, as the window
         // saves them; a warning of billing done is declined. Once the cutoff
         // holds (".hold"), the next check pass is reported (".checked.<user>")
-        // before its save goes on, and a few more slips follow. A save in
-        // progress is marked (".saving.<user>").
+        // before its save goes on, and a few more slips follow.
         const QString hold = m_args.gate + QStringLiteral(".hold");
         bool held = false;
         int after = 0;
-        const QString saving = m_args.gate + QStringLiteral(".saving.%1").arg(m_args.user);
         for (qint64 i = 0; i < m_args.n && after < 5; ++i) {
+            const bool holding = QFile::exists(hold);
             QString e = d.newSlip();
             e += d.setHead(1041, QStringLiteral("000003"));
             e += d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("1"));
             const QString check = e.isEmpty() ? d.save(true) : e;
             if (held)
                 ++after;
-            if (QFile::exists(hold) && !held) {
+            if (holding && !held) {
                 held = true;
                 touch(m_args.gate + QStringLiteral(".checked.%1").arg(m_args.user));
             }
@@ -181,12 +180,10 @@ TEST_F(SlipWorkerTest, Run)
                 report(QStringLiteral("warned"));
             else if (HasErrorEntry(check))
                 report(check);
-            else {
-                touch(saving);
-                const QString r = d.save(false);
-                QFile::remove(saving);
-                report(r.isEmpty() ? QStringLiteral("saved %1").arg(d.edp()) : r);
-            }
+            else if (const QString r = d.save(false); r.isEmpty())
+                report(QStringLiteral("saved %1").arg(d.edp()));
+            else
+                report(r);
         }
         return;
     }
@@ -354,16 +351,10 @@ TEST_F(SlipBillingRaceTest, SlipsSavedAroundACutoffAreBilledOrRefused)
         ASSERT_TRUE(run.isActive()) << run.errorText().toStdString();
         EXPECT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString());
         touch(gate + QStringLiteral(".hold"));
-        // Both clients in a save that waits for the cutoff's lock stay there:
-        // taken as such once they have stayed for a while.
-        int blocked = 0;
-        for (int i = 0; i < fdktest::kPatienceMs / 5 && blocked < 400; ++i) {
+        for (int i = 0; i < 400; ++i) {
             if (QFile::exists(gate + QStringLiteral(".checked.1"))
                 || QFile::exists(gate + QStringLiteral(".checked.2")))
                 break;
-            const bool both = QFile::exists(gate + QStringLiteral(".saving.1"))
-                && QFile::exists(gate + QStringLiteral(".saving.2"));
-            blocked = both ? blocked + 1 : 0;
             QThread::msleep(5);
         }
         EXPECT_TRUE(run.commit()) << run.errorText().toStdString();
