@@ -912,7 +912,8 @@ bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
     // Home and End alone belong to an editor's text; with Ctrl they go to the
     // first and the last line.
     if (((key != Qt::Key_Home && key != Qt::Key_End) || mods == Qt::ControlModifier)
-        && gridassist::PagingTarget(this, key, mods, int(m_curRow), int(m_curCol), int(m_offered - 1), row, col)) {
+        && gridassist::PagingTarget(
+            this, key, mods, int(m_curRow), int(m_curCol), int(m_offered - 1), row, col)) {
         if (row != m_curRow)
             moveTo(row, m_curCol);
         return true;

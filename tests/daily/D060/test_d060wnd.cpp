@@ -654,8 +654,10 @@ TEST_F(D060WndTest, CtrlEndAndCtrlHomeReachTheEndsOfALongList)
     openListed(kSlips + 3);
     TTGrid *grid = m_wnd->ListGrid();
     const int last = kSlips + 2;
-    const auto ctrl = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), Qt::ControlModifier); };
-    QStringList reads = fdktest::StatementsDuring([&] { ctrl(Qt::Key_End); }, { QStringLiteral("fdk.db.run") });
+    const auto ctrl
+        = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), Qt::ControlModifier); };
+    QStringList reads
+        = fdktest::StatementsDuring([&] { ctrl(Qt::Key_End); }, { QStringLiteral("fdk.db.run") });
     EXPECT_EQ(grid->GetIntegerProp(19), last);
     // The list's last slip: the highest of the numbers shared, its last EDP number.
     EXPECT_EQ(m_wnd->ListText(last, 20001), QStringLiteral("100172"));
