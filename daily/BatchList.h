@@ -37,7 +37,6 @@ public:
     virtual bool Listed() const = 0;
     virtual void Resized() = 0;
     virtual void Scroll(long oldTop, long newTop) = 0;
-    virtual bool Toggle(int row) = 0;
     virtual bool BmpDown(long row, long col) = 0;
     virtual void Refresh() = 0;
 };
@@ -161,21 +160,8 @@ public:
             Review(int(newTop));
     }
 
-    // Space on a row: its record's mark turns.
-    bool Toggle(int row) override
-    {
-        Cursor *c = m_hooks.cursor();
-        const Row *data = c ? c->RowAt(row) : nullptr;
-        if (!data || !m_grid)
-            return false;
-        const bool on = !m_hooks.marked(*data);
-        m_hooks.mark(*data, on);
-        if (m_markCol >= 0)
-            m_grid->Set_CellText(row, m_markCol, on ? QStringLiteral("1") : QStringLiteral("0"));
-        return true;
-    }
-
-    // A click on a picture: the grid has turned it already, its index is the mark.
+    // A click on a picture (or Space on its line): the grid has turned it
+    // already, its index is the mark.
     bool BmpDown(long row, long col) override
     {
         if (m_bmpLock || !m_listed || !m_ready || !m_grid || m_markCol < 0 || col != m_markCol)

@@ -171,12 +171,6 @@ void TBatchWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         return;
     }
-    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        if (List().Toggle(int(m_grid->GetIntegerProp(19))))
-            Mask();
-        key = 0;
-        return;
-    }
     if (dispatchKey(key))
         key = 0;
 }

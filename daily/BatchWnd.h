@@ -63,7 +63,8 @@ protected:
         int key;
         std::function<void()> run;
     };
-    // helpTopic: what F1 opens; commands: the keys besides F1, Esc and Space.
+    // helpTopic: what F1 opens; commands: the keys besides F1 and Esc (Space is
+    // the list grid's: it turns the mark of its line).
     TBatchWnd(QWidget *owner, const QString &helpTopic);
     void SetCommands(QList<Command> commands) { m_commands = std::move(commands); }
 

@@ -124,6 +124,10 @@ bool PagingTarget(const QTableView *view, int key, Qt::KeyboardModifiers mods, i
         newRow = qMax(0, qMin(lastRow, row + PageLines(view)));
         return true;
     }
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && mods == Qt::ControlModifier) {
+        newRow = key == Qt::Key_Home ? 0 : qMax(0, lastRow);
+        return true;
+    }
     if ((key == Qt::Key_Home || key == Qt::Key_End) && mods == Qt::NoModifier) {
         const int edge = shownColumn(view, key == Qt::Key_End);
         if (edge >= 0)

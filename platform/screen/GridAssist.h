@@ -21,7 +21,8 @@ int PageLines(const QTableView *view);
 // Where a paging key takes the current cell (row, col) of a view whose last
 // line is lastRow: Page Up and Page Down (Shift+Up and Shift+Down alike) by
 // PageLines towards the first or the last line, never past it; Home and End to
-// the first and the last shown column of the line. False for any other key.
+// the first and the last shown column of the line; Ctrl+Home and Ctrl+End to
+// the first and the last line, the column kept. False for any other key.
 bool PagingTarget(const QTableView *view, int key, Qt::KeyboardModifiers mods, int row, int col,
     int lastRow, int &newRow, int &newCol);
 

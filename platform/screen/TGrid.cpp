@@ -23,6 +23,21 @@ namespace
 
 const QColor kDisabledBack(236, 236, 236);
 
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TTGrid::TTGrid(QWidget *parent)
@@ -894,8 +909,11 @@ bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
     if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
         return stepCell(false);
     int row = 0, col = 0;
-    if (key != Qt::Key_Home && key != Qt::Key_End
-        && gridassist::PagingTarget(this, key, mods, int(m_curRow), int(m_curCol), int(m_offered - 1), row, col)) {
+    // Home and End alone belong to an editor's text; with Ctrl they go to the
+    // first and the last line.
+    if (((key != Qt::Key_Home && key != Qt::Key_End) || mods == Qt::ControlModifier)
+        && gridassist::PagingTarget(
+            this, key, mods, int(m_curRow), int(m_curCol), int(m_offered - 1), row, col)) {
         if (row != m_curRow)
             moveTo(row, m_curCol);
         return true;
@@ -933,9 +951,11 @@ bool TTGrid::eventFilter(QObject *watched, QEvent *event)
         if (handleNavigationKey(ke->key(), ke->modifiers()))
             return true;
     } else if (event->type() == QEvent::Show && combo && watched == combo->view()->parent()
-        && combo->currentIndex() < 0 && combo->count() > 0) {
-        // An empty cell's list opens on its first entry.
-        combo->view()->setCurrentIndex(combo->model()->index(0, combo->modelColumn()));
+        && combo->currentIndex() < 0) {
+        // An empty cell's list opens with nothing chosen: Enter takes
+        // nothing, Down goes to the first entry.
+        combo->view()->selectionModel()->clear();
+        combo->view()->setCurrentIndex(QModelIndex());
     }
     return QTableWidget::eventFilter(watched, event);
 }
@@ -945,9 +965,13 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     const bool enter = mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter);
+    // A modifier key alone types nothing and leaves the code typed so far.
+    if (isModifierKey(key))
+        return false;
     const QString typed = event->text();
-    const bool character = mods == Qt::NoModifier && !combo->isEditable() && typed.size() == 1
-        && typed.at(0).isPrint() && !typed.at(0).isSpace();
+    // Shift is part of typing (a capital); Ctrl, Alt or Meta make a command.
+    const bool character = (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !combo->isEditable()
+        && typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isSpace();
     if (!character)
         m_typedCode.clear();
     if (combo->view()->isVisible()) {
@@ -1039,6 +1063,15 @@ void TTGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !m_editing) {
+        // Space on a line turns its check cell as a click on it does.
+        if (const long col = checkColumn(m_curRow); col >= 0) {
+            if (!event->isAutoRepeat())
+                clickPicture(m_curRow, col);
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() == Qt::NoModifier
         && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         const long col = m_curCol + (event->key() == Qt::Key_Left ? -1 : 1);
@@ -1091,6 +1124,29 @@ void TTGrid::mousePressEvent(QMouseEvent *event)
     moveTo(row, col);
     if (!self)
         return;
+    clickPicture(row, col);
+}
+
+long TTGrid::checkColumn(long row) const
+{
+    if (row < 0 || row >= m_offered || !validCell(row, m_curCol))
+        return -1;
+    const auto isCheck = [this, row](long col) {
+        const Column &c = m_columns.at(col);
+        return c.kind == Picture && !c.pictures.isEmpty() && c.enabled && Get_CellEnabled(row, col);
+    };
+    if (m_columns.at(m_curCol).kind == Picture)
+        return isCheck(m_curCol) ? m_curCol : -1;
+    for (long col = 0; col < m_columns.size(); ++col) {
+        if (m_columns.at(col).kind == Picture)
+            return isCheck(col) ? col : -1;
+    }
+    return -1;
+}
+
+void TTGrid::clickPicture(long row, long col)
+{
+    QPointer<TTGrid> self(this);
     if (m_columns.at(col).kind == Picture && m_columns.at(col).enabled && Get_CellEnabled(row, col)) {
         const int n = m_columns.at(col).pictures.size();
         if (n > 0) {

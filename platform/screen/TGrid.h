@@ -8,17 +8,21 @@
 // cell first, so the events below always see the new text.
 //
 // A list cell (a combo box editor) is chosen with the keys alone. Typed
-// characters pick, with the list closed, the entry whose code or name begins
-// with the text typed since the cell was entered, as the operator's choice
-// (the combo box's activated signal); a text that begins no entry, such as a
-// product code, picks nothing and the cell has its value from before the
-// typing again. Space or Alt+Down opens the list; Up and Down move in it;
-// characters typed there move the highlight the same way (a text that begins
-// no entry closes the list, taking nothing); Enter takes the highlighted
-// entry and goes on to the next cell as after a typed value; Esc closes the
-// list and keeps the value. With the list closed, Enter and the arrows move
-// between cells as elsewhere: a cell passed keeps its value, an empty one
-// stays empty.
+// characters (capitals with Shift too; not with Ctrl, Alt or Meta, and a
+// modifier key alone types nothing) pick, with the list closed, the entry
+// whose code or name begins with the text typed since the cell was entered,
+// as the operator's choice (the combo box's activated signal); a character
+// that begins no entry opens the list. Space or Alt+Down opens the list too;
+// an empty cell's list opens with nothing chosen. Up and Down move in it;
+// characters typed there move the highlight the same way; Enter takes the
+// highlighted entry (none: the cell stays as it was) and goes on to the next
+// cell as after a typed value; Esc closes the list and keeps the value. With
+// the list closed, Enter and the arrows move between cells as elsewhere: a
+// cell passed keeps its value, an empty one stays empty.
+//
+// Space on a line without an open editor turns its check cell (a picture
+// column) exactly as a click on it does. Ctrl+Home and Ctrl+End go to the
+// first and the last line offered, from an editor too.
 //
 // Events of a move from one cell to another, in this order, each only when
 // it applies: CellEscape(old cell, new cell), LineOut(old line), LineIn(new
@@ -236,6 +240,13 @@ private:
     // makes no code with them begins a code of its own (-1: no entry).
     int typedEntry(const QString &typed);
     void pickEntry(QComboBox *combo, int entry);
+    // The check cell of a line that Space turns: the current column when it
+    // is a picture column, else the line's first picture column; -1 when
+    // that cell has no pictures or is disabled.
+    long checkColumn(long row) const;
+    // A left click on a cell after the move to it: a picture cell turns to
+    // its next picture (BmpDown), then LButtonDown.
+    void clickPicture(long row, long col);
     bool stepCell(bool forward);
     void stepRow(int delta);
     void onScroll(int value);

@@ -5,6 +5,7 @@
 // FDK_SHOT_DIR=<folder> saves a picture of each dialog as it opens.
 
 #include "platform/dialogs/TYSharedDlg.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/Patience.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ inline void DialogKey(QWidget *dlg, int k, Qt::KeyboardModifiers mods = Qt::NoMo
 
 inline void DialogType(QWidget *dlg, const QString &text)
 {
-    QTest::keyClicks(DialogFocus(dlg), text);
+    KeyClicks(DialogFocus(dlg), text);
 }
 
 } // namespace fdktest

@@ -15,14 +15,21 @@
 namespace fdktest
 {
 
-// A key code of Qt, or a character '0'-'9', 'A'-'Z', 'a'-'z' (typed, with its text).
+// The modifiers a keyboard sends with a typed character: Shift with a capital.
+inline Qt::KeyboardModifiers TypedModifiers(char c, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    return c >= 'A' && c <= 'Z' ? mods | Qt::ShiftModifier : mods;
+}
+
+// A key code of Qt, or a character '0'-'9', 'A'-'Z', 'a'-'z' (typed, with its
+// text; a capital with Shift, which QTest presses and releases around it).
 inline void Press(QWidget *top, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget *popup = QApplication::activePopupWidget();
     QWindow *win = (popup ? popup : top->window())->windowHandle();
     ASSERT_NE(win, nullptr);
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))
-        QTest::keyClick(win, char(key), mods);
+        QTest::keyClick(win, char(key), TypedModifiers(char(key), mods));
     else
         QTest::keyClick(win, Qt::Key(key), mods);
     QApplication::processEvents();
@@ -33,6 +40,14 @@ inline void Type(QWidget *top, const char *text)
 {
     for (const char *c = text; *c; ++c)
         Press(top, *c);
+}
+
+// Types a text into a widget as QTest::keyClicks does, but as a keyboard
+// sends it: a capital with Shift.
+inline void KeyClicks(QWidget *w, const QString &text)
+{
+    for (const char c : text.toLatin1())
+        QTest::keyClick(w, c, TypedModifiers(c));
 }
 
 // Types one character that has no key of its own (a kanji as the input

@@ -3,6 +3,7 @@
 // item and index, and typing into them as an operator does.
 
 #include "platform/screen/SurfaceGenerator.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/Patience.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ inline void TypeAndLeave(
     FocusOn(e);
     if (auto *line = qobject_cast<QLineEdit *>(e))
         line->clear();
-    QTest::keyClicks(e, code);
+    fdktest::KeyClicks(e, code);
     QTest::keyClick(e, leave);
 }
 

@@ -5,6 +5,7 @@
 #include "daily/SlipWnd.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "tests/support/KeyInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,7 @@ inline void typeHead(TSlipWnd *w, int item, const QString &text)
     ASSERT_NE(f, nullptr);
     if (auto *e = qobject_cast<QLineEdit *>(f))
         e->selectAll();
-    QTest::keyClicks(f, text);
+    fdktest::KeyClicks(f, text);
     QTest::keyClick(f, Qt::Key_Return);
     QApplication::processEvents();
 }
@@ -75,7 +76,7 @@ inline void typeCell(TSlipWnd *w, int row, int item, const QString &text)
     } else {
         if (auto *e = qobject_cast<QLineEdit *>(ed))
             e->selectAll();
-        QTest::keyClicks(ed, text);
+        fdktest::KeyClicks(ed, text);
     }
     QTest::keyClick(ed, Qt::Key_Return);
     QApplication::processEvents();

@@ -217,6 +217,37 @@ TEST_F(SlipKeysWndTest, KeysTypedIntoTheKindCellOfANewLineChooseOrOpenTheList)
     }
 }
 
+// A capital typed with Shift, as a keyboard sends it, is a key typed into
+// the kind cell of a new line: being no code, it opens the list with
+// nothing chosen, and Enter then leaves the cell empty. Shift alone or a
+// key with Ctrl types nothing.
+TEST_F(SlipKeysWndTest, ACapitalOpensTheKindListAndEnterChoosesNothing)
+{
+    TScriptedResponder answers;
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(k.function);
+        TSlipWnd *w = openForACustomer(k);
+        ASSERT_NE(w, nullptr);
+        TTGrid *g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        const int kindCol = g->ColumnOfItem(kindItem(w));
+        for (int typed : { 'A', 'x' }) {
+            SCOPED_TRACE(char(typed));
+            sliptyping::focusCell(w, 0, kindItem(w));
+            ASSERT_EQ(g->GetIntegerProp(20), kindCol);
+            press(w, Qt::Key_Shift);
+            press(w, 'C', Qt::ControlModifier);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no list opens";
+            press(w, typed);
+            EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the list opened";
+            press(w, Qt::Key_Return);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_TRUE(line(w, 0, kindItem(w)).trimmed().isEmpty()) << "nothing chosen";
+        }
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    }
+}
+
 // The menu key opens the window's menu under a header field and the grid's
 // menu on a cell; in each menu every access key is one item's, so that the
 // letter runs it (検索 opens the search dialog).

@@ -8,8 +8,10 @@
 #include "IssueFixture.h"
 
 #include "tests/support/ListKeys.h"
+#include "tests/support/ListPages.h"
 #include "tests/support/Patience.h"
 #include "tests/support/PrintToFile.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D060/D060wnd.h"
@@ -638,6 +640,38 @@ TEST_F(D060WndTest, TheListPagesByKey)
     EXPECT_EQ(grid->GetIntegerProp(19), 0);
     EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000011"));
     EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 1);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// Ctrl+End on a long list shows its last slip, read as one page from the
+// list's end with no page between; Ctrl+Home goes back to the first slip.
+// Space marks the slip of the line it is on.
+TEST_F(D060WndTest, CtrlEndAndCtrlHomeReachTheEndsOfALongList)
+{
+    TScriptedResponder answers;
+    constexpr int kSlips = 3000;
+    fdktest::AddListSlips(db(), kSlips, 1001);
+    openListed(kSlips + 3);
+    TTGrid *grid = m_wnd->ListGrid();
+    const int last = kSlips + 2;
+    const auto ctrl
+        = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), Qt::ControlModifier); };
+    QStringList reads
+        = fdktest::StatementsDuring([&] { ctrl(Qt::Key_End); }, { QStringLiteral("fdk.db.run") });
+    EXPECT_EQ(grid->GetIntegerProp(19), last);
+    // The list's last slip: the highest of the numbers shared, its last EDP number.
+    EXPECT_EQ(m_wnd->ListText(last, 20001), QStringLiteral("100172"));
+    const QRect cell = grid->visualRect(grid->model()->index(last, 0));
+    EXPECT_TRUE(grid->viewport()->rect().contains(cell.center())) << "the last line on view";
+    ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
+    EXPECT_TRUE(reads.first().contains(QLatin1String("UrgDnpy.iUrgEDPNo DESC"))) << "read from the end";
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 1);
+    reads = fdktest::StatementsDuring([&] { ctrl(Qt::Key_Home); }, { QStringLiteral("fdk.db.run") });
+    EXPECT_EQ(grid->GetIntegerProp(19), 0);
+    EXPECT_EQ(grid->GetIntegerProp(18), 0);
+    EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000011"));
+    EXPECT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
 }
 

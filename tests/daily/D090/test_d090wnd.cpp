@@ -40,6 +40,7 @@
 
 #include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/support/DriveDialog.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/Patience.h"
 #include "tests/support/SlipWndFixture.h"
 
@@ -1777,6 +1778,57 @@ TEST_F(D090ImportDlgTest, PreviewOffersEveryLineOfTheFile)
             marks.last() = false;
         EXPECT_EQ(TD090Torikomi::Marks(m_tori->Preview()), marks);
     }
+}
+
+// The preview is worked with the keys alone: Space on a line turns its mark
+// as a click does (off, and on again), Ctrl+End goes to the last line of a
+// long file and Ctrl+Home back to the first; the marks go to the run.
+TEST_F(D090ImportDlgTest, PreviewLinesAreMarkedAndReachedByKeys)
+{
+    TScriptedResponder answers;
+    const int count = 1211;
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += QStringLiteral("2,20240410,%1,EAN91929023123451,10000030,10000701,,%2,,,,20240412,\r\n")
+                     .arg(1000 + i % 1000, 4, 10, QLatin1Char('0'))
+                     .arg(100 + i)
+                     .toLatin1();
+    m_tori->Stt().filePath = writeFile(QStringLiteral("keys.csv"), bytes);
+    int lines = -1, shape = -1;
+    ASSERT_TRUE(m_tori->CheckImportFile(lines, shape));
+    ASSERT_EQ(lines, count);
+    TD095DlgFrm dlg(nullptr, m_tori.get(), lines, shape);
+    const int result = d090ToriModal<TD095DlgFrm>(&dlg, [&](TD095DlgFrm *x) {
+        TTGrid *grid = x->Grid();
+        ASSERT_NE(grid, nullptr);
+        const int mark = x->MarkColumn(), amount = grid->ColumnOfItem(99030);
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, fdktest::kPatienceMs));
+        const auto markOf = [&](int row) { return grid->Get_CellText(row, mark); };
+        ASSERT_EQ(markOf(0), QStringLiteral("1"));
+        fdktest::Press(x, Qt::Key_Space);
+        EXPECT_EQ(markOf(0), QStringLiteral("0")) << "Space unmarks the line";
+        EXPECT_FALSE(m_tori->Preview().at(0).checked);
+        fdktest::Press(x, Qt::Key_Space);
+        EXPECT_EQ(markOf(0), QStringLiteral("1")) << "and marks it again";
+        EXPECT_TRUE(m_tori->Preview().at(0).checked);
+        fdktest::Press(x, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetIntegerProp(19), count - 1);
+        const QRect last = grid->visualRect(grid->model()->index(count - 1, mark));
+        EXPECT_TRUE(grid->viewport()->rect().contains(last.center())) << "the last line on view";
+        EXPECT_EQ(grid->Get_CellText(count - 1, amount), QStringLiteral("1,310"));
+        fdktest::Press(x, Qt::Key_Space);
+        EXPECT_EQ(markOf(count - 1), QStringLiteral("0"));
+        fdktest::Press(x, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetIntegerProp(19), 0);
+        EXPECT_EQ(grid->GetIntegerProp(18), 0) << "the first line on view";
+        EXPECT_EQ(grid->Get_CellText(0, amount), QStringLiteral("100"));
+        fdktest::Press(x, Qt::Key_F12);
+    });
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(result, 1);
+    QList<bool> marks(count, true);
+    marks.last() = false;
+    EXPECT_EQ(TD090Torikomi::Marks(m_tori->Preview()), marks);
 }
 
 // F1 opens each import dialog's own help page, which the program carries.

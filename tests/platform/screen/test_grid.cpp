@@ -235,10 +235,13 @@ TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
 // Every list cell (a code list and a list with typing) is chosen with the keys
 // alone: a typed code picks its entry with the list closed, a key that makes
 // no code with the keys before it begins a code of its own, and a key that
-// begins no code opens the list (no key is lost); Enter on a closed list
+// begins no code opens the list (no key is lost) with nothing chosen, so
+// that Enter chooses nothing; keys go as a keyboard sends them (a capital
+// with Shift; Shift alone and Ctrl+key type nothing); Enter on a closed list
 // passes the cell as it stands (an empty one stays empty); opened by Space or
-// Alt+Down and moved in with the arrows; Enter takes the entry and goes on to
-// the next cell; Esc closes the list and keeps the value.
+// Alt+Down (an empty cell's on nothing chosen) and moved in with the arrows;
+// Enter takes the entry and goes on to the next cell; Esc closes the list
+// and keeps the value.
 TEST_F(Grid, ListCellsAreChosenByKeyboard)
 {
     struct Case {
@@ -254,13 +257,19 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
     const QList<Case> cases = {
         { "Enter passes an empty list", 20014, "", { { Qt::Key_Return, none } }, "", 0, 1013 },
         { "a letter opens the list", 20014, "", { { 'A', none }, { Qt::Key_Escape, none } }, "", 0, 20014 },
-        { "and Enter takes its first entry", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "1", 0, 1013 },
+        { "and Enter then chooses nothing", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "so with a small letter", 20014, "", { { 'x', none }, { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "Shift alone and Ctrl+key type nothing", 20014, "", { { Qt::Key_Shift, none }, { 'C', Qt::ControlModifier },
+              { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "Space opens on nothing chosen", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Return, none } }, "", 0,
+              1013 },
         { "the open list takes the code typed after", 20014, "", { { 'A', none }, { '0', none }, { '3', none },
               { Qt::Key_Return, none } }, "3", 0, 1013 },
         { "a code after one begins anew", 20014, "2", { { '1', none }, { '3', none }, { Qt::Key_Return, none } },
               "3", 0, 1013 },
         { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
-              { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
+              { Qt::Key_Down, none }, { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } },
+              "2", 0, 1013 },
         { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
               { Qt::Key_Return, none } }, "3", 0, 1013 },
         { "a typed code picks its entry", 20014, "", { { '3', none }, { Qt::Key_Return, none } }, "3", 0, 1013 },
@@ -272,7 +281,7 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         { "Enter on a value goes on", 20014, "2", { { Qt::Key_Return, none } }, "2", 0, 1013 },
         { "Enter passes an empty list with typing", 20015, "", { { Qt::Key_Return, none } }, "", 1, 20014 },
         { "a list with typing", 20015, "", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
-              { Qt::Key_Return, none } }, "B", 1, 20014 },
+              { Qt::Key_Down, none }, { Qt::Key_Return, none } }, "B", 1, 20014 },
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -332,6 +341,75 @@ TEST_F(Grid, MouseButtonsAndPictureCells)
     // A row that is not offered cannot be clicked into.
     const QRect hidden = grid->visualRect(grid->model()->index(5, col(1013)));
     EXPECT_FALSE(hidden.isValid() && grid->viewport()->rect().contains(hidden.center()));
+}
+
+// Space on a line turns its check cell with exactly the events of a click
+// on it, from the check cell or another cell without an open editor; in an
+// open editor Space is the editor's.
+TEST_F(Grid, SpaceTurnsACheckCellAsAClickDoes)
+{
+    QPixmap off(8, 8), on(8, 8);
+    off.fill(Qt::white);
+    on.fill(Qt::red);
+    gen->ClearColBmp(col(1186));
+    gen->AddColBmp(col(1186), off);
+    gen->AddColBmp(col(1186), on);
+    const auto mark = [this] {
+        qint64 v = -1;
+        EXPECT_EQ(gen->GetValue(1, 0, 1186, 1, 1, v), 0);
+        return v;
+    };
+    const QStringList clickEvents
+        = { QString("BmpDown(1,0,%1)").arg(col(1186)), QString("LButtonDown(1,%1)").arg(col(1186)) };
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 1), 0);
+    ASSERT_NE(grid->ActiveEditor(), nullptr);
+    form->log.clear();
+    fdktest::Press(form.get(), Qt::Key_Space);
+    EXPECT_TRUE(form->Only({ "BmpDown", "LButtonDown" }).isEmpty()) << "the editor's key";
+    EXPECT_EQ(mark(), 0);
+    grid->SetCurCell(1, col(1186));
+    ASSERT_EQ(grid->ActiveEditor(), nullptr);
+    ASSERT_TRUE(grid->hasFocus());
+    for (const qint64 turned : { 10000, 0 }) {
+        form->log.clear();
+        fdktest::Press(form.get(), Qt::Key_Space);
+        EXPECT_EQ(form->Only({ "BmpDown", "LButtonDown" }), clickEvents);
+        EXPECT_EQ(mark(), turned);
+    }
+    // The same line's check cell from a read-only cell.
+    grid->SetColumnReadOnly(col(1014), true);
+    grid->SetCurCell(1, col(1014));
+    ASSERT_EQ(grid->ActiveEditor(), nullptr);
+    form->log.clear();
+    fdktest::Press(form.get(), Qt::Key_Space);
+    EXPECT_EQ(form->Only({ "BmpDown", "LButtonDown" }), clickEvents);
+    EXPECT_EQ(mark(), 10000);
+    // And the click itself, for the record of its events.
+    form->log.clear();
+    const QRect r = grid->visualRect(grid->model()->index(1, col(1186)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(form->Only({ "BmpDown", "LButtonDown" }), clickEvents);
+    EXPECT_EQ(mark(), 0);
+}
+
+// Ctrl+End goes to the last line offered and Ctrl+Home to the first, the
+// column kept, from an open editor too; the line is on view.
+TEST_F(Grid, CtrlHomeAndCtrlEndGoToTheFirstAndLastLine)
+{
+    grid->SetIntegerProp(23, 400);
+    grid->SetIntegerProp(22, 300);
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 5), 0);
+    ASSERT_NE(grid->ActiveEditor(), nullptr);
+    fdktest::Press(form.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetIntegerProp(19), 299);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1013));
+    const QRect last = grid->visualRect(grid->model()->index(299, col(1013)));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last.center()));
+    EXPECT_TRUE(grid->ActiveEditor() && grid->ActiveEditor()->hasFocus());
+    fdktest::Press(form.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetIntegerProp(19), 0);
+    EXPECT_EQ(grid->GetIntegerProp(18), 0);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1013));
 }
 
 TEST_F(Grid, ClickFromOutsideEntersTheClickedCell)
