@@ -114,6 +114,27 @@ bool insertsControlChars(const QWidget *w)
     return false;
 }
 
+// The tab control Ctrl+Tab turns in a dialog: the control itself, the page
+// control it lies on, else the first tab control beside it or beside one of
+// its containers; null when there is none.
+QWidget *tabControlOf(const TZelFocusNav *nav, QWidget *active)
+{
+    const auto isTabs = [](const QWidget *w) {
+        return ClassNameIs(w, "TTabCtrlEx") || qobject_cast<const QTabWidget *>(w);
+    };
+    if (isTabs(active))
+        return active;
+    for (QWidget *c = nav->LogicalParent(active); c; c = nav->LogicalParent(c)) {
+        if (qobject_cast<QTabWidget *>(c))
+            return c;
+        for (QWidget *e : nav->ControlChildren(c)) {
+            if (isTabs(e) && e->isVisible() && e->isEnabled())
+                return e;
+        }
+    }
+    return nullptr;
+}
+
 // Hands every key event to the navigator of the form it belongs to, before
 // the focused control sees it.
 class KeyDispatcher : public QObject
@@ -753,6 +774,28 @@ bool TZelFocusNav::KeyDown(QWidget *active, int &key, Qt::KeyboardModifiers shif
     }
 
     // For every control.
+    // In a dialog (a form that is a window of its own) Ctrl+Tab and
+    // Ctrl+Shift+Tab turn the page of its tab control; in a function window
+    // they go on to the main window, which shows the next window.
+    if (ctrl && !alt && isTab(key) && m_root->isWindow()) {
+        QWidget *tabs = tabControlOf(this, active);
+        if (!tabs)
+            return false;
+        const bool forward = tabForward(key, shift);
+        if (auto *pages = qobject_cast<QTabWidget *>(tabs)) {
+            ChangeActivePage(pages, forward ? 1 : -1);
+        } else {
+            // The tab control turns its page on Ctrl+Page Down / Up.
+            QKeyEvent turn(
+                QEvent::KeyPress, forward ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+            QCoreApplication::sendEvent(tabs, &turn);
+            // A control hidden with its page leaves the focus with the tab control.
+            const QWidget *now = QApplication::focusWidget();
+            if (!now || !now->isVisible() || now->window() != m_root->window())
+                tabs->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
     if (ctrl && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         QWidget *box = LogicalParent(active);
         while (box && !ClassNameIs(box, "TScrollBox"))

@@ -5,11 +5,29 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 
 namespace
 {
+
+// The help window closes with Esc, as the program's other windows do.
+class THelpBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+};
 
 QPointer<QTextBrowser> g_window;
 
@@ -30,7 +48,7 @@ bool helpwnd::Show(const QUrl &page)
     if (g_window && g_window->parentWidget() != modal)
         delete g_window.data();
     if (!g_window) {
-        g_window = new QTextBrowser(modal);
+        g_window = new THelpBrowser(modal);
         if (modal)
             g_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

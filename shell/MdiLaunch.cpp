@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <functional>
 
 namespace
 {
@@ -37,21 +38,27 @@ namespace
 // that runs hidden (an automatic run, a host that only shows a dialog) leaves
 // no empty frame in the MDI area. The frame shows again with the window (the
 // frame's own doing). A minimised or shaded frame hides its window itself.
-// The window in front before a hidden one comes to the front again.
+// When the window was in front, the window that opened it comes to the front
+// again with the focus on its control, else the one in front before it.
 class TFrameFollower : public QObject
 {
 public:
-    explicit TFrameFollower(QMdiSubWindow *frame)
+    using FocusCall = std::function<void(QWidget *)>;
+
+    TFrameFollower(QMdiSubWindow *frame, QMdiSubWindow *opener, FocusCall focus)
         : QObject(frame)
         , m_frame(frame)
+        , m_opener(opener)
+        , m_focus(std::move(focus))
     {
         setObjectName(QStringLiteral("frameFollower"));
     }
 
-    static void Attach(QMdiSubWindow *frame, QWidget *window)
+    static void Attach(
+        QMdiSubWindow *frame, QWidget *window, QMdiSubWindow *opener = nullptr, FocusCall focus = {})
     {
         if (!frame->findChild<QObject *>(QStringLiteral("frameFollower"), Qt::FindDirectChildrenOnly))
-            window->installEventFilter(new TFrameFollower(frame));
+            window->installEventFilter(new TFrameFollower(frame, opener, std::move(focus)));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -62,25 +69,30 @@ public:
         QMdiArea *area = m_frame->mdiArea();
         const bool wasActive = area && area->activeSubWindow() == m_frame;
         m_frame->hide();
-        // The window in front before this one comes back to the front.
-        if (wasActive) {
-            const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-            for (auto it = history.crbegin(); it != history.crend(); ++it) {
-                if (*it != m_frame && (*it)->isVisible()) {
-                    m_area = area;
-                    m_previous = *it;
-                    area->setActiveSubWindow(*it);
-                    break;
-                }
-            }
+        if (!wasActive)
+            return false;
+        QMdiSubWindow *next = nullptr;
+        if (m_opener && m_opener != m_frame && m_opener->mdiArea() == area && m_opener->isVisible())
+            next = m_opener;
+        const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.crbegin(); !next && it != history.crend(); ++it) {
+            if (*it != m_frame && (*it)->isVisible())
+                next = *it;
         }
+        if (!next)
+            return false;
+        m_area = area;
+        m_previous = next;
+        area->setActiveSubWindow(next);
+        if (next == m_opener && m_focus)
+            m_focus(next->widget());
         return false;
     }
 
     ~TFrameFollower() override
     {
         // Removing the frame leaves the area with no window in front: the
-        // one in front before it is again, once the frame has gone.
+        // one chosen above is again, once the frame has gone.
         if (m_area && m_previous)
             win::PostCall(m_area.data(), [area = m_area, previous = m_previous] {
                 if (area && previous && previous->isVisible() && !area->activeSubWindow())
@@ -90,6 +102,8 @@ public:
 
 private:
     QMdiSubWindow *m_frame;
+    QPointer<QMdiSubWindow> m_opener;
+    FocusCall m_focus;
     QPointer<QMdiArea> m_area;
     QPointer<QMdiSubWindow> m_previous;
 };
@@ -367,6 +381,12 @@ int TMainForm::LaunchFunction(
     rec.cSyoriCd = requested;
     rec.hWnd = win::RegisterWindow(window);
     rec.Form = window;
+    // Asked for by another function window (WM_FUNCTION_CALLED): that one.
+    if (auto *caller = qobject_cast<QWidget *>(win::ObjectOf(m_caller)); caller && caller != window) {
+        auto *frame = qobject_cast<QMdiSubWindow *>(caller->parentWidget());
+        if (frame && frame->mdiArea() == m_mdi)
+            rec.Opener = caller;
+    }
     m_windows.append(rec);
     AdoptWindow(window);
     if (requested.compare(QLatin1String("L090"), Qt::CaseInsensitive) != 0)
@@ -420,7 +440,16 @@ void TMainForm::AdoptWindow(QWidget *window)
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->installEventFilter(this);
-    TFrameFollower::Attach(sub, window);
+    // The function window that asked for this one gets the focus back when it closes.
+    QMdiSubWindow *opener = nullptr;
+    for (const StFUNCWND &rec : std::as_const(m_windows)) {
+        if (rec.Form == window && rec.Opener)
+            opener = qobject_cast<QMdiSubWindow *>(rec.Opener->parentWidget());
+    }
+    TFrameFollower::Attach(sub, window, opener, [this](QWidget *w) {
+        if (!m_exiting && m_closingAll == 0)
+            FocusWindow(w);
+    });
     // Held as a plain widget: while the frame is being deleted it is no longer a QMdiSubWindow.
     QPointer<QWidget> frame(sub);
     m_adoptions.insert(

@@ -87,9 +87,14 @@ void TMainForm::Dispatch(TMessage &Message)
     case WM_FUNCTION_CLOSED:
         Function_Closed(HWND(Message.LParam));
         return;
-    case WM_FUNCTION_CALLED:
+    case WM_FUNCTION_CALLED: {
+        // The window that asked, for the new window to give the focus back to.
+        const HWND outer = m_caller;
+        m_caller = HWND(Message.LParam);
         Function_Called();
+        m_caller = outer;
         return;
+    }
     case WM_RELOGIN:
         Message.Result = Relogin(Message.WParam, reinterpret_cast<StRELOGININFO *>(Message.LParam));
         return;

@@ -116,10 +116,25 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier && widget
-            && m_mdi->isAncestorOf(widget) && isEnabled() && !QApplication::activeModalWidget()) {
-            CloseActiveWindow();
-            return true;
+        // The window keys of the function windows, as an MDI frame has them.
+        // Ctrl+Tab and Ctrl+Shift+Tab are the area's own.
+        struct WindowKey {
+            int key;
+            Qt::KeyboardModifiers mods;
+            void (TMainForm::*act)();
+        };
+        static const WindowKey kWindowKeys[] = {
+            { Qt::Key_F4, Qt::ControlModifier, &TMainForm::CloseActiveWindow },
+            { Qt::Key_F6, Qt::ControlModifier, &TMainForm::ActivateNextWindow },
+            { Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, &TMainForm::ActivatePreviousWindow },
+        };
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        for (const WindowKey &k : kWindowKeys) {
+            if (key->key() == k.key && mods == k.mods && widget && m_mdi->isAncestorOf(widget)
+                && m_mdi->WindowKeysReach(widget)) {
+                (this->*k.act)();
+                return true;
+            }
         }
         return TZelForm::eventFilter(watched, event);
     }

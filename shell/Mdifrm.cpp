@@ -61,7 +61,7 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     win::SetMainForm(m_handle);
 
     QMainWindow *part = MainWindowPart();
-    m_mdi = new QMdiArea(part);
+    m_mdi = new TMdiClient(part);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -113,8 +113,8 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     m_toolImages << style()->standardIcon(QStyle::SP_FileIcon)
                  << style()->standardIcon(QStyle::SP_DesktopIcon);
 
-    // Ctrl+F4 closes the active function window through its own close; seen
-    // before the function window's own key handling, which has no use for it.
+    // The window keys (Ctrl+F4, Ctrl+F6) are seen before the function
+    // window's own key handling, which has no use for them.
     qApp->installEventFilter(this);
 
     m_programTimer = new QTimer(this);
@@ -693,6 +693,20 @@ void TMainForm::CloseActiveWindow()
     if (!sub || !sub->widget())
         return;
     SendMessage(win::RegisterWindow(sub->widget()), WM_CLOSE, 0, 0);
+}
+
+void TMainForm::ActivateNextWindow()
+{
+    m_mdi->activateNextSubWindow();
+    if (QMdiSubWindow *sub = m_mdi->activeSubWindow())
+        FocusWindow(sub->widget());
+}
+
+void TMainForm::ActivatePreviousWindow()
+{
+    m_mdi->activatePreviousSubWindow();
+    if (QMdiSubWindow *sub = m_mdi->activeSubWindow())
+        FocusWindow(sub->widget());
 }
 
 void TMainForm::actExit_Execute()

@@ -21,6 +21,7 @@
 #include "shell/Bkground.h"
 #include "shell/Edition.h"
 #include "shell/ExcControl.h"
+#include "shell/MdiClient.h"
 #include "shell/MenuData.h"
 #include "shell/PackageChain.h"
 #include "shell/ShellTypes.h"
@@ -36,7 +37,6 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
@@ -230,6 +230,8 @@ private:
     void AdoptWindow(QWidget *window);
     void FocusWindow(QWidget *window);
     void CloseActiveWindow();
+    void ActivateNextWindow();
+    void ActivatePreviousWindow();
     void RefuseCode(const QString &code, bool malformed);
 
     // Placements.
@@ -244,7 +246,7 @@ private:
 
     TShellDeps m_deps;
     HWND m_handle = 0;
-    QMdiArea *m_mdi = nullptr;
+    TMdiClient *m_mdi = nullptr;
     QString m_launchFailure; // why the last package window could not be made
     // The `destroyed` handlers of the adopted function windows.
     QHash<QObject *, QMetaObject::Connection> m_adoptions; // by window, never dereferenced
@@ -302,4 +304,5 @@ private:
     qint16 m_closingAll = 0;
     void *m_modalPrt = nullptr;
     HWND m_modalWnd = 0;
+    HWND m_caller = 0; // the window whose WM_FUNCTION_CALLED is being served
 };

@@ -16,6 +16,7 @@ struct StFUNCWND {
     QString cSyoriCd;
     HWND hWnd = 0;
     QPointer<QWidget> Form;
+    QPointer<QWidget> Opener; // the function window that asked for this one, if any
 };
 
 namespace shellcode

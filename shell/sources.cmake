@@ -32,6 +32,8 @@ fdk_sources(
   InstallEnv.h
   JaCalendar.cpp
   JaCalendar.h
+  MdiClient.cpp
+  MdiClient.h
   MdiLaunch.cpp
   MdiMenus.cpp
   MdiMessages.cpp

@@ -706,6 +706,60 @@ TEST(FormKeys, CursorKeyMessagesActOnlyOnDatePickersAndTabControls)
     EXPECT_EQ(FocusName(), QStringLiteral("date"));
 }
 
+// In a dialog (a form that is a window of its own) Ctrl+Tab and
+// Ctrl+Shift+Tab turn the pages of its tab control from any control, the
+// focus staying where it is; inside an MDI area the form leaves them to the
+// area, which shows the next window.
+TEST(FormKeys, CtrlTabTurnsTheTabControlOfADialogOnly)
+{
+    fwtest::EnsureApplication();
+    auto makeForm = [](TZelForm *form) {
+        auto *box = new QVBoxLayout(form);
+        auto *tabs = new TTabCtrlEx(form);
+        for (const char *t : { "p1", "p2", "p3" })
+            tabs->addTab(QLatin1String(t));
+        box->addWidget(tabs);
+        box->addWidget(make<TLEdit>(form, "edit"));
+        return tabs;
+    };
+    TZelForm dlg;
+    TTabCtrlEx *tabs = makeForm(&dlg);
+    ASSERT_TRUE(fwtest::ShowActive(&dlg));
+    dlg.findChild<QWidget *>(QStringLiteral("edit"))->setFocus();
+    // clang-format off
+    const struct { const char *name; int key; Qt::KeyboardModifiers mods; int page; } steps[] = {
+        {"Ctrl+Tab",                  Qt::Key_Tab,     Qt::ControlModifier,                      1},
+        {"Ctrl+Tab again",            Qt::Key_Tab,     Qt::ControlModifier,                      2},
+        {"Ctrl+Tab round",            Qt::Key_Tab,     Qt::ControlModifier,                      0},
+        {"Ctrl+Shift+Tab round back", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {"Ctrl+Shift+Tab",            Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+    };
+    // clang-format on
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        Key(s.key, s.mods);
+        EXPECT_EQ(tabs->currentIndex(), s.page);
+        EXPECT_EQ(FocusName(), QStringLiteral("edit"));
+    }
+
+    TZelForm main;
+    auto *mdi = new QMdiArea;
+    main.MainWindowPart()->setCentralWidget(mdi);
+    auto *child = new TZelForm;
+    TTabCtrlEx *childTabs = makeForm(child);
+    QMdiSubWindow *other = mdi->addSubWindow(new TZelForm);
+    QMdiSubWindow *sub = mdi->addSubWindow(child);
+    other->show();
+    sub->show();
+    main.resize(640, 480);
+    ASSERT_TRUE(fwtest::ShowActive(&main));
+    mdi->setActiveSubWindow(sub);
+    child->findChild<QWidget *>(QStringLiteral("edit"))->setFocus();
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(childTabs->currentIndex(), 0);
+    EXPECT_EQ(mdi->activeSubWindow(), other);
+}
+
 TEST(FormKeys, MdiChildFormKeepsItsOwnFocusOrder)
 {
     fwtest::EnsureApplication();
