@@ -31,7 +31,7 @@
 namespace
 {
 
-constexpr long kFormNo = 900950; // T950A00: the test form under a number of its own
+constexpr long kPreviewFormNo = 900950; // T950A00: the test form under a number of its own
 constexpr long kPages = 40;
 
 class PreviewTest : public ::testing::Test
@@ -58,7 +58,7 @@ protected:
         pipe.OnEndOfPrint = [this](TPipe *) { ++printEnds; };
         pipe.OnEndOfPreview = [this](TPipe *) { ++previewEnds; };
         ASSERT_EQ(helper->ConnectPrtBase(&pipe, 0), 1);
-        ASSERT_EQ(helper->MakeFormFile(kFormNo), 1) << helper->LastError().toStdString();
+        ASSERT_EQ(helper->MakeFormFile(kPreviewFormNo), 1) << helper->LastError().toStdString();
     }
     void TearDown() override
     {
@@ -225,12 +225,12 @@ TEST_F(PreviewTest, KeysAndButtonsAsAClerkUsesThem)
 
 TEST_F(PreviewTest, PrintAsksForEveryPageOnceAndPrintsWhatAPrintJobPrints)
 {
-    helper->SetPrintFileForForm(kFormNo, file("job.pdf"));
+    helper->SetPrintFileForForm(kPreviewFormNo, file("job.pdf"));
     ASSERT_EQ(helper->StartPrint(kPages), 1) << helper->LastError().toStdString();
     ASSERT_TRUE(helper->RunPendingJob());
     ASSERT_EQ(printEnds, 1);
 
-    helper->SetPrintFileForForm(kFormNo, file("preview.pdf"));
+    helper->SetPrintFileForForm(kPreviewFormNo, file("preview.pdf"));
     TPrintPreview *win = open();
     ASSERT_NE(win, nullptr);
     key(win, Qt::Key_End);
