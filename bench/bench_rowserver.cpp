@@ -173,9 +173,9 @@ int plainRead(const QSqlDatabase &db, const std::function<void(const char *const
 struct RowsDigest {
     QCryptographicHash hash { QCryptographicHash::Sha1 };
     void add(const QStringList &row) { hash.addData(row.join(u'\t').append(u'\n').toUtf8()); }
-    void check(benchmark::State &state, const char *side)
+    void check(benchmark::State &state, const char *side, const char *pair = "row server")
     {
-        (void)benchsame::check(state, "row server", side, hash.result());
+        (void)benchsame::check(state, pair, side, hash.result());
     }
 };
 
