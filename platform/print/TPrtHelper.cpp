@@ -145,11 +145,20 @@ void TPrtHelper::SetFieldAttr(const tagPFONTINFO &) { }
 
 int TPrtHelper::SetFieldData(const QString &fieldId, const QString &text)
 {
-    // Only what the form places is kept: a print object sets many more.
-    if (m_form && !m_placed.contains(fieldId))
-        return 1;
     m_page.insert(fieldId, text);
     return 1;
+}
+
+QHash<QString, QString> TPrtHelper::TakePlacedFields()
+{
+    QHash<QString, QString> page = std::exchange(m_page, {});
+    if (!m_form)
+        return page;
+    // A print object sets many more fields than its form places: a page kept
+    // for the preview holds only the placed ones.
+    for (auto it = page.begin(); it != page.end();)
+        it = m_placed.contains(it.key()) ? std::next(it) : page.erase(it);
+    return page;
 }
 
 void TPrtHelper::SetListDataSplitPdf(const QString &file, long first, long last)
@@ -340,7 +349,7 @@ void TPrtHelper::openPreview()
         [this](long page, QHash<QString, QString> &fields) {
             if (!previewPage(page))
                 return false;
-            fields = std::exchange(m_page, {});
+            fields = TakePlacedFields();
             return true;
         },
         [this](QPainter &p, const QHash<QString, QString> &fields, double k) {

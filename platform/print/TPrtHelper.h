@@ -95,6 +95,8 @@ public:
     // The fields set for the page being requested (field identifier -> text),
     // only those the prepared form places.
     const QHash<QString, QString> &PageFields() const { return m_page; }
+    // The page's fields that its form places, taken out of the page.
+    QHash<QString, QString> TakePlacedFields();
     // The preview window of a running preview job (null otherwise).
     QWidget *PreviewWindow() const;
     // Called from a page request that could not fill its page: the job stops

@@ -254,6 +254,7 @@ TEST_F(D010WndTest, EstimateTypedWithTheKeysAlone)
     ASSERT_EQ(cellItem(), 18022);
     fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    fdktest::Press(w, Qt::Key_Down); // the list opens with nothing chosen
     fdktest::Press(w, Qt::Key_Return);
     EXPECT_EQ(line(w, 0, 18022), QStringLiteral("1"));
     EXPECT_EQ(cellItem(), 1013);

@@ -271,6 +271,7 @@ TEST_F(D020WndTest, OrderTypedWithTheKeysAlone)
     ASSERT_EQ(cellItem(), 19007);
     fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    fdktest::Press(w, Qt::Key_Down); // the list opens with nothing chosen
     fdktest::Press(w, Qt::Key_Return);
     EXPECT_EQ(line(w, 0, 19007), QStringLiteral("1"));
     for (int i = 0; i < 4 && cellItem() != 1013; ++i)

@@ -312,8 +312,9 @@ TEST_F(PreviewTest, OnlyTheFieldsTheFormPlacesAreKept)
     // clang-format on
     for (const Case &c : cases)
         EXPECT_EQ(helper->SetFieldData(c.id, QStringLiteral("x")), 1) << c.name;
+    const QHash<QString, QString> kept = helper->TakePlacedFields();
     for (const Case &c : cases)
-        EXPECT_EQ(helper->PageFields().contains(c.id), c.kept) << c.name;
+        EXPECT_EQ(kept.contains(c.id), c.kept) << c.name;
     EXPECT_EQ(prtform::PlacedFields(form).size(), 2 * (4 + lines));
 }
 
