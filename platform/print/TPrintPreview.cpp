@@ -1,10 +1,12 @@
 #include "platform/print/TPrintPreview.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -135,7 +137,11 @@ TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, 
     m_scroll->setWidget(m_view);
     m_scroll->installEventFilter(this);
     lay->addWidget(m_scroll, 1);
-    resize(900, 1000);
+    // As tall as the screen lets it be, so that its buttons stay in sight.
+    QSize size(900, 1000);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
     m_view->setFocus();
     updateControls();
 }
