@@ -860,12 +860,14 @@ TEST_F(D090ToriTest, AFailedLookUpFailsThePreviewWithTheReadsError)
             return c.faultOn && table == QLatin1String(c.faultOn) ? QStringLiteral("[SQLEXCEPT]look-up failed")
                                                                   : QString();
         };
-        if (c.renamed)
+        if (c.renamed) {
             ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1 RENAME TO GoneAway").arg(QLatin1String(c.renamed))));
+        }
         QList<StD090ConveniData> rows;
         const bool built = m_tori->MakePreviewData(rows);
-        if (c.renamed)
+        if (c.renamed) {
             ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE GoneAway RENAME TO %1").arg(QLatin1String(c.renamed))));
+        }
         EXPECT_FALSE(built);
         EXPECT_TRUE(rows.isEmpty());
         if (c.faultOn) {
