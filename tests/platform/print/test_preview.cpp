@@ -27,12 +27,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
 
 constexpr long kPreviewFormNo = 900950; // T950A00: the test form under a number of its own
 constexpr long kPages = 40;
+
+// Compared as a vector: two empty QLists compare their null data with memcmp.
+std::vector<long> pagesOf(const QList<long> &pages)
+{
+    return std::vector<long>(pages.begin(), pages.end());
+}
 
 class PreviewTest : public ::testing::Test
 {
@@ -112,7 +119,7 @@ TEST_F(PreviewTest, AsksOnlyForThePagesItShowsAndAgainForOneItDropped)
 {
     TPrintPreview *win = open();
     ASSERT_NE(win, nullptr);
-    EXPECT_EQ(asked, (QList<long> { 1 })) << "it opens on its first page";
+    EXPECT_EQ(pagesOf(asked), pagesOf((QList<long> { 1 }))) << "it opens on its first page";
     EXPECT_EQ(win->CurrentPage(), 1);
     EXPECT_EQ(win->PageCount(), kPages);
     auto *label = win->findChild<QLabel *>();
@@ -143,7 +150,7 @@ TEST_F(PreviewTest, AsksOnlyForThePagesItShowsAndAgainForOneItDropped)
         asked.clear();
         key(win, s.key, s.mods);
         EXPECT_EQ(win->CurrentPage(), s.page);
-        EXPECT_EQ(asked, s.asked);
+        EXPECT_EQ(pagesOf(asked), pagesOf(s.asked));
     }
     EXPECT_EQ(label->text(), QStringLiteral("40 / 40 頁"));
 
@@ -154,7 +161,7 @@ TEST_F(PreviewTest, AsksOnlyForThePagesItShowsAndAgainForOneItDropped)
     EXPECT_FALSE(win->KeptPages().contains(1));
     asked.clear();
     key(win, Qt::Key_Home);
-    EXPECT_EQ(asked, (QList<long> { 1 })) << "a dropped page is asked for again";
+    EXPECT_EQ(pagesOf(asked), pagesOf((QList<long> { 1 }))) << "a dropped page is asked for again";
     EXPECT_EQ(win->KeptPages().size(), TPrintPreview::kKeptPages);
     EXPECT_EQ(previewEnds, 0);
     EXPECT_EQ(printEnds, 0);
@@ -180,7 +187,7 @@ TEST_F(PreviewTest, APageShownAgainIsDrawnAsAtFirst)
         ASSERT_TRUE(win->ShowPage(p));
     asked.clear();
     key(win, Qt::Key_Home);
-    ASSERT_EQ(asked, (QList<long> { 1 }));
+    ASSERT_EQ(pagesOf(asked), pagesOf((QList<long> { 1 })));
     EXPECT_EQ(*win->KeptFields(1), fields);
     EXPECT_EQ(win->PageImage(), first) << "asked for again";
     closeAndWait(win);
@@ -214,7 +221,7 @@ TEST_F(PreviewTest, KeysAndButtonsAsAClerkUsesThem)
     EXPECT_GT(win->PageImage().width(), wide);
     QTest::mouseClick(button(win, QStringLiteral("全体(&F)")), Qt::LeftButton);
     EXPECT_EQ(win->ZoomMode(), TPrintPreview::Zoom::Page);
-    EXPECT_EQ(asked, (QList<long> { 1, kPages, kPages - 1, 2 })) << "zoom draws the page it keeps";
+    EXPECT_EQ(pagesOf(asked), pagesOf((QList<long> { 1, kPages, kPages - 1, 2 }))) << "zoom draws the page it keeps";
 
     EXPECT_EQ(previewEnds, 0);
     key(win, Qt::Key_Escape);
@@ -243,7 +250,7 @@ TEST_F(PreviewTest, PrintAsksForEveryPageOnceAndPrintsWhatAPrintJobPrints)
     QList<long> every;
     for (long p = 1; p <= kPages; ++p)
         every << p;
-    EXPECT_EQ(asked, every);
+    EXPECT_EQ(pagesOf(asked), pagesOf(every));
     EXPECT_EQ(helper->GetPrintResultForLogOut(), 1);
     EXPECT_EQ(win->CurrentPage(), kPages) << "the preview stays on its page";
     closeAndWait(win);
