@@ -57,17 +57,32 @@ public:
     static void Attach(
         QMdiSubWindow *frame, QWidget *window, QMdiSubWindow *opener = nullptr, FocusCall focus = {})
     {
-        if (!frame->findChild<QObject *>(QStringLiteral("frameFollower"), Qt::FindDirectChildrenOnly))
-            window->installEventFilter(new TFrameFollower(frame, opener, std::move(focus)));
+        if (frame->findChild<QObject *>(QStringLiteral("frameFollower"), Qt::FindDirectChildrenOnly))
+            return;
+        auto *follower = new TFrameFollower(frame, opener, std::move(focus));
+        window->installEventFilter(follower);
+        frame->installEventFilter(follower);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A window that closes itself (its close key) closes its frame before
+        // it hides, and the frame hands the front to a window of its own
+        // choosing: whether it was in front is known only now, until the
+        // window has hidden.
+        if (watched == m_frame && event->type() == QEvent::Close) {
+            QMdiArea *area = m_frame->mdiArea();
+            if (area && area->activeSubWindow() == m_frame && !m_closingInFront) {
+                m_closingInFront = true;
+                win::PostCall(this, [this] { m_closingInFront = false; });
+            }
+            return false;
+        }
         if (event->type() != QEvent::HideToParent || watched != m_frame->widget() || m_frame->isMinimized()
             || m_frame->isShaded())
             return false;
         QMdiArea *area = m_frame->mdiArea();
-        const bool wasActive = area && area->activeSubWindow() == m_frame;
+        const bool wasActive = area && (area->activeSubWindow() == m_frame || m_closingInFront);
         m_frame->hide();
         if (!wasActive)
             return false;
@@ -106,6 +121,7 @@ private:
     FocusCall m_focus;
     QPointer<QMdiArea> m_area;
     QPointer<QMdiSubWindow> m_previous;
+    bool m_closingInFront = false;
 };
 
 // Lets a window closed by WM_CLOSE go away now: its close and its deferred

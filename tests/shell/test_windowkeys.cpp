@@ -13,6 +13,7 @@
 #include "shell/Dmenu.h"
 #include "shell/HelpWnd.h"
 #include "tests/support/Patience.h"
+#include "tests/support/SlipTyping.h"
 
 #include <QApplication>
 #include <QFile>
@@ -209,27 +210,61 @@ TEST_F(WindowKeysTest, WindowKeysGoThroughTheWindowsWithoutADialog)
     EXPECT_TRUE(FocusIn(sales));
 }
 
-// Sales slip, F11 for its deposit, the deposit closed: the sales slip is in
-// front again with the focus on one of its controls.
+// Sales slip, F11 for its deposit, a deposit typed and saved with F2, the
+// deposit closed as the clerk does: the sales slip is in front again with the
+// focus on one of its controls.
 TEST_F(WindowKeysTest, ClosingAWindowGivesTheFocusBackToTheWindowThatOpenedIt)
 {
+    TScriptedResponder answers;
     TMainForm *m = Shown();
     QWidget *sales = Start(QStringLiteral("D040"));
     ASSERT_TRUE(sales);
     ASSERT_EQ(ActiveWindow(), sales);
     ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(sales); }, fdktest::kPatienceMs));
-    Type(Qt::Key_F11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window(QStringLiteral("D090")); }, fdktest::kPatienceMs));
-    QWidget *deposit = Window(QStringLiteral("D090"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(deposit); }, fdktest::kPatienceMs));
-    EXPECT_EQ(ActiveWindow(), deposit);
+    const qint64 before = Scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy")).toLongLong();
 
-    Type(Qt::Key_F4, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window(QStringLiteral("D090")); }, fdktest::kPatienceMs));
-    Pump();
-    EXPECT_EQ(ActiveWindow(), sales);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FocusIn(sales); }, fdktest::kPatienceMs));
-    EXPECT_TRUE(m->DirectMenuWindow() && m->DirectMenuWindow()->isVisible());
+    struct Close {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Close closes[] = {
+        { "F12", Qt::Key_F12, Qt::NoModifier },
+        { "Ctrl+F4", Qt::Key_F4, Qt::ControlModifier },
+    };
+    int saved = 0;
+    for (const Close &c : closes) {
+        SCOPED_TRACE(c.name);
+        Type(Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window(QStringLiteral("D090")); }, fdktest::kPatienceMs));
+        auto *deposit = qobject_cast<TSlipWnd *>(Window(QStringLiteral("D090")));
+        ASSERT_TRUE(deposit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(deposit); }, fdktest::kPatienceMs));
+        EXPECT_EQ(ActiveWindow(), deposit);
+
+        // Cash 10,000 from customer 000003, saved with the window's own key.
+        sliptyping::typeHead(deposit, 1115, QStringLiteral("3"));
+        sliptyping::typeCell(deposit, 0, 21003, QStringLiteral("1"));
+        sliptyping::typeCell(deposit, 0, 2026, QStringLiteral("10000"));
+        Type(Qt::Key_F2);
+        ++saved;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy")).toLongLong() == before + saved;
+            },
+            fdktest::kPatienceMs))
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        Pump();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(deposit); }, fdktest::kPatienceMs));
+
+        Type(c.key, c.mods);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Window(QStringLiteral("D090")); }, fdktest::kPatienceMs));
+        Pump();
+        // The next round types in the sales slip: it must have the keys.
+        ASSERT_EQ(ActiveWindow(), sales);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(sales); }, fdktest::kPatienceMs));
+        EXPECT_TRUE(m->DirectMenuWindow() && m->DirectMenuWindow()->isVisible());
+    }
 
     // A window opened from the menu goes back as before: the one in front before it.
     QWidget *other = Start(QStringLiteral("D010"));
