@@ -173,6 +173,12 @@ void TMainForm::ModalState(const StMODALINFO *info)
         m_panelShownAtModal = m_panelShown;
         if (m_panelShown)
             HidePanel();
+        // Disabling takes the focus from the window (Qt moves it on or
+        // clears it); when it is active again the first control of the main
+        // window, in the direct menu, would take it and bring its frame to the
+        // front. The window in front and its control have it again at the end.
+        m_modalFrame = m_mdi->currentSubWindow();
+        m_modalFocus = focusWidget();
         if (window)
             window->setEnabled(false);
         m_modalPrt = info->PrtHelper;
@@ -187,6 +193,14 @@ void TMainForm::ModalState(const StMODALINFO *info)
     }
     if (window)
         window->setEnabled(true);
+    if (m_modalFrame && m_modalFrame->isVisible() && m_modalFrame->mdiArea() == m_mdi) {
+        m_mdi->setActiveSubWindow(m_modalFrame);
+        m_modalFrame->raise();
+        if (m_modalFocus && m_modalFrame->isAncestorOf(m_modalFocus) && m_modalFocus->isEnabled())
+            m_modalFocus->setFocus(Qt::OtherFocusReason);
+    }
+    m_modalFrame = nullptr;
+    m_modalFocus = nullptr;
     if (m_panelShownAtModal)
         ShowPanel();
     m_panelShownAtModal = m_panelShown;

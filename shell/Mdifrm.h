@@ -304,5 +304,8 @@ private:
     qint16 m_closingAll = 0;
     void *m_modalPrt = nullptr;
     HWND m_modalWnd = 0;
+    // The window in front and its focused control when a modal phase began.
+    QPointer<QMdiSubWindow> m_modalFrame;
+    QPointer<QWidget> m_modalFocus;
     HWND m_caller = 0; // the window whose WM_FUNCTION_CALLED is being served
 };

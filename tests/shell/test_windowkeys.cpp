@@ -16,6 +16,8 @@
 #include "tests/support/SlipTyping.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -273,6 +275,66 @@ TEST_F(WindowKeysTest, ClosingAWindowGivesTheFocusBackToTheWindowThatOpenedIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Window(QStringLiteral("D010")); }, fdktest::kPatienceMs));
     Pump();
     EXPECT_EQ(ActiveWindow(), sales);
+}
+
+// The sales slip in front of the direct menu opens a modal dialog that holds
+// the main window (a print run) and from it a window of its own (as the print
+// dialog opens the print preview); both close with Esc: the sales slip is
+// still the window in front, with the focus.
+TEST_F(WindowKeysTest, ClosingADialogAndItsWindowLeavesTheOpenerInFront)
+{
+    TMainForm *m = Shown();
+    QWidget *sales = Start(QStringLiteral("D040"));
+    ASSERT_TRUE(sales);
+    ASSERT_EQ(ActiveWindow(), sales);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FocusIn(sales); }, fdktest::kPatienceMs));
+    QMdiSubWindow *frame = FrameOf(sales);
+    ASSERT_TRUE(frame);
+
+    QDialog dlg(sales);
+    auto *button = new QPushButton(QStringLiteral("OK"), &dlg);
+    bool ran = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        ran = true;
+        auto close = qScopeGuard([&] {
+            if (dlg.isVisible())
+                dlg.reject();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.isVisible(); }, fdktest::kPatienceMs));
+        QApplication::setActiveWindow(&dlg);
+        button->setFocus();
+        // The print run holds the main window while its dialog is open.
+        StMODALINFO info;
+        info.hWnd = m->Handle();
+        info.Flags = 17;
+        SendMessage(m->Handle(), WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_FALSE(m->isEnabled());
+        QPointer<QDialog> preview = new QDialog(sales);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        auto *inside = new QPushButton(QStringLiteral("P"), preview);
+        preview->show();
+        QApplication::setActiveWindow(preview);
+        inside->setFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return preview && preview->isActiveWindow(); }, fdktest::kPatienceMs));
+        Type(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview; }, fdktest::kPatienceMs));
+        info.Flags = 2;
+        SendMessage(m->Handle(), WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+        Pump();
+        QApplication::setActiveWindow(&dlg);
+        Pump();
+        EXPECT_EQ(m->MdiArea()->currentSubWindow(), frame);
+        EXPECT_EQ(m->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), frame);
+        Type(Qt::Key_Escape);
+    });
+    dlg.exec();
+    EXPECT_TRUE(ran);
+    QApplication::setActiveWindow(m);
+    Pump();
+    EXPECT_EQ(ActiveWindow(), sales);
+    EXPECT_EQ(m->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FocusIn(sales); }, fdktest::kPatienceMs));
 }
 
 TEST_F(WindowKeysTest, EscClosesTheHelpWindow)
