@@ -475,6 +475,12 @@ TEST_F(TransactionTest, SavesBesideASnapshotAreNeverBusy)
     delete writer;
     EXPECT_EQ(failure, QString());
     EXPECT_EQ(saved, saves);
+    // A checkpoint that found the log busy at the writer's last end is tried
+    // again at the next end of a transaction.
+    {
+        DbTransaction next(db, DbTransaction::ReadSnapshot);
+        EXPECT_TRUE(next.commit()) << next.errorText().toStdString();
+    }
     if (!fdktest::OnServer()) {
         EXPECT_LE(logSize(QStringLiteral("Comp01")), DbBackend::kLogBound);
     }
