@@ -121,6 +121,11 @@ protected:
             ASSERT_TRUE(p->waitForStarted(-1));
             procs << p;
         }
+        // Both connected first, so that neither starts behind the other's writes.
+        for (int i = 0; i < fdktest::kPatienceMs / 5
+             && !(QFile::exists(gate + QStringLiteral(".ready.1")) && QFile::exists(gate + QStringLiteral(".ready.2")));
+             ++i)
+            QThread::msleep(5);
         QFile g(gate);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.close();
@@ -138,7 +143,8 @@ protected:
             *outputs << answers.join(u'\n');
             delete p;
         }
-        QFile::remove(gate);
+        for (const QString &f : { gate, gate + QStringLiteral(".ready.1"), gate + QStringLiteral(".ready.2") })
+            QFile::remove(f);
     }
 };
 
@@ -153,9 +159,12 @@ void report(const QString &line)
 
 TEST_F(SlipWorkerTest, Run)
 {
-    waitAtGate(m_args.gate);
     SlipDriver &d = m_driver;
     d.bo.engine().setToday(20240415);
+    d.newSlip();
+    d.call(6, 50);
+    touch(m_args.gate + QStringLiteral(".ready.%1").arg(m_args.user));
+    waitAtGate(m_args.gate);
     if (m_args.mode == QLatin1StringView("bill")) {
         // New slips of customer 000003, check pass and save, as the window
         // saves them; a warning of billing done is declined. Once the cutoff
@@ -176,14 +185,21 @@ TEST_F(SlipWorkerTest, Run)
                 held = true;
                 touch(m_args.gate + QStringLiteral(".checked.%1").arg(m_args.user));
             }
-            if (check.contains(QLatin1StringView("W_CHANGE_SEIKYUJYOUTAI")))
+            if (check.contains(QLatin1StringView("W_CHANGE_SEIKYUJYOUTAI"))) {
                 report(QStringLiteral("warned"));
-            else if (HasErrorEntry(check))
+                continue;
+            }
+            if (HasErrorEntry(check)) {
                 report(check);
-            else if (const QString r = d.save(false); r.isEmpty())
-                report(QStringLiteral("saved %1").arg(d.edp()));
-            else
-                report(r);
+                continue;
+            }
+            // ".saving.<user>" while the save runs: a save the cutoff holds
+            // up stays in it until the cutoff commits.
+            const QString saving = m_args.gate + QStringLiteral(".saving.%1").arg(m_args.user);
+            touch(saving);
+            const QString r = d.save(false);
+            QFile::remove(saving);
+            report(r.isEmpty() ? QStringLiteral("saved %1").arg(d.edp()) : r);
         }
         return;
     }
@@ -343,20 +359,24 @@ TEST_F(SlipBillingRaceTest, SlipsSavedAroundACutoffAreBilledOrRefused)
     QStringList outputs;
     runWorkers(QStringLiteral("bill"), 2000, &outputs, [&] {
         // Some slips first, then the cutoff, held open until a client has
-        // passed a check with it running (or every client waits in a save
-        // it checked before: none can check then).
+        // passed a check with it running, or until every client waits in a
+        // save it checked before (none can check then).
         for (int i = 0; i < fdktest::kPatienceMs / 5 && count("UrgDnpy") < before + 20; ++i)
             QThread::msleep(5);
         DbTransaction run(db());
         ASSERT_TRUE(run.isActive()) << run.errorText().toStdString();
         EXPECT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString());
         touch(gate + QStringLiteral(".hold"));
-        for (int i = 0; i < 400; ++i) {
-            if (QFile::exists(gate + QStringLiteral(".checked.1"))
-                || QFile::exists(gate + QStringLiteral(".checked.2")))
-                break;
-            QThread::msleep(5);
+        const auto there = [&](const char *what, int user) {
+            return QFile::exists(gate + QStringLiteral(".%1.%2").arg(QLatin1StringView(what)).arg(user));
+        };
+        bool passed = false;
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && !passed; ++i) {
+            passed = there("checked", 1) || there("checked", 2) || (there("saving", 1) && there("saving", 2));
+            if (!passed)
+                QThread::msleep(5);
         }
+        EXPECT_TRUE(passed) << "no client checked or waited while the cutoff held";
         EXPECT_TRUE(run.commit()) << run.errorText().toStdString();
     });
     ASSERT_EQ(outputs.size(), 2);
