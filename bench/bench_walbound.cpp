@@ -14,7 +14,8 @@
 // default) from before the run starts until the log has been measured
 // after it. Counters: wal_peak_MB (the log at its largest meanwhile),
 // wal_end_MB (right after the run's snapshot ended), wal_next_MB (after
-// each client's next save ended), bound_MB (DbBackend::kLogBound), saves,
+// each client's next save ended), wal_over_ms (how long after the run's end
+// it stayed over the bound), bound_MB (DbBackend::kLogBound), saves,
 // saves_busy, saves_failed, save_max_ms (the longest save). A save that
 // failed, or a log over the bound after the next saves, is an error.
 //
@@ -92,8 +93,8 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // A client: saves slips at the rate until the stop file is there; a line a
 // save ("<end ns> <ms> ok|busy|fail [text]") after "ready".
 
-int clientMain(const QString &data, const QString &database, double rate, const QString &out,
-    const QString &stop)
+int clientMain(
+    const QString &data, const QString &database, double rate, const QString &out, const QString &stop)
 {
     TDbRegistry &r = TDbRegistry::instance();
     r.setDataFolder(data);
@@ -118,7 +119,9 @@ int clientMain(const QString &data, const QString &database, double rate, const 
         const auto t0 = Clock::now();
         const QString e = d.call(3, 0);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        const char *status = e.isEmpty() ? "ok" : e.contains(QLatin1StringView(dberror::kBusyCode)) ? "busy" : "fail";
+        const char *status = e.isEmpty()                        ? "ok"
+            : e.contains(QLatin1StringView(dberror::kBusyCode)) ? "busy"
+                                                                : "fail";
         std::fprintf(f, "%lld %.3f %s %s\n", nowNs(), ms, status, qPrintable(QString(e).simplified()));
         std::fflush(f);
         next += period;
@@ -248,7 +251,8 @@ public:
             const QString out = m_dir.filePath(QStringLiteral("client%1.txt").arg(i));
             auto p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments({ QStringLiteral("--client"), data, c.database, QString::number(rate), out, m_stop });
+            p->setArguments(
+                { QStringLiteral("--client"), data, c.database, QString::number(rate), out, m_stop });
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(m_dir.filePath(QStringLiteral("client%1.err").arg(i)));
             p->start();
@@ -271,17 +275,19 @@ public:
             return true;
         });
     }
-    // Every client has ended a save after `ns` (false: timed out).
-    bool savedAfter(qint64 ns)
+    // Every client has ended a save after `ns` (its last line read).
+    bool savedAfter(qint64 ns) const
     {
-        return waitFor([&] {
-            for (int i = 0; i < kClients; ++i) {
-                const QList<Save> s = saves(i);
-                if (s.isEmpty() || s.last().endNs <= ns)
-                    return false;
-            }
-            return true;
-        });
+        for (const QString &out : m_outs) {
+            QFile f(out);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            (void)f.seek(std::max<qint64>(0, f.size() - 512));
+            const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+            if (lines.last().split(' ').value(0).toLongLong() <= ns)
+                return false;
+        }
+        return true;
     }
     void stop()
     {
@@ -301,7 +307,8 @@ public:
             const QList<QByteArray> w = line.split(' ');
             if (w.size() < 3)
                 continue;
-            list.append({ w[0].toLongLong(), w[1].toDouble(), w[2], line.mid(w[0].size() + w[1].size() + w[2].size() + 3) });
+            list.append({ w[0].toLongLong(), w[1].toDouble(), w[2],
+                line.mid(w[0].size() + w[1].size() + w[2].size() + 3) });
         }
         return list;
     }
@@ -312,8 +319,8 @@ public:
     }
     bool running() const
     {
-        return std::all_of(m_procs.begin(), m_procs.end(),
-            [](const auto &p) { return p->state() == QProcess::Running; });
+        return std::all_of(
+            m_procs.begin(), m_procs.end(), [](const auto &p) { return p->state() == QProcess::Running; });
     }
 
 private:
@@ -397,8 +404,8 @@ void besideSaves(benchmark::State &state, int mode)
         state.PauseTiming();
         Clients clients(c, saveRate());
         if (!clients.ready()) {
-            state.SkipWithError(qPrintable(QStringLiteral("a client did not start: ") + clients.errors(0)
-                + clients.errors(1)));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("a client did not start: ") + clients.errors(0) + clients.errors(1)));
             return;
         }
         LogWatch watch(c.logPath());
@@ -415,15 +422,21 @@ void besideSaves(benchmark::State &state, int mode)
         state.PauseTiming();
         const qint64 ended = nowNs();
         const qint64 atEnd = fileSize(c.logPath());
-        const bool next = clients.savedAfter(ended);
-        const qint64 afterNext = fileSize(c.logPath());
-        const qint64 peak = std::max(watch.stop(), afterNext);
-        // How long after the run's end the log stays over its bound, the clients saving on (30 s at most).
-        double overMs = 0;
-        while (fileSize(c.logPath()) > DbBackend::kLogBound && overMs < 30000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            overMs = double(nowNs() - ended) / 1e6;
+        // The log after each client's next save, and how long after the run's
+        // end it stayed over its bound, the clients saving on (30 s at most).
+        qint64 afterNext = -1;
+        double overMs = -1;
+        while ((afterNext < 0 || overMs < 0) && nowNs() - ended < 30'000'000'000LL && clients.running()) {
+            if (overMs < 0 && fileSize(c.logPath()) <= DbBackend::kLogBound)
+                overMs = double(nowNs() - ended) / 1e6;
+            if (afterNext < 0 && clients.savedAfter(ended))
+                afterNext = fileSize(c.logPath());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        if (overMs < 0)
+            overMs = double(nowNs() - ended) / 1e6;
+        const bool next = afterNext >= 0;
+        const qint64 peak = std::max(watch.stop(), afterNext);
         clients.stop();
         int saves = 0, busy = 0, failed = 0;
         double longest = 0;
@@ -464,23 +477,27 @@ void besideSaves(benchmark::State &state, int mode)
             return;
         }
         if (busy + failed > 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("%1 saves failed (%2 busy): %3")
-                    .arg(busy + failed)
-                    .arg(busy)
-                    .arg(failure)));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("%1 saves failed (%2 busy): %3").arg(busy + failed).arg(busy).arg(failure)));
             return;
         }
         if (afterNext > DbBackend::kLogBound) {
-            state.SkipWithError(qPrintable(
-                QStringLiteral("the log is %1 MB after the run, over its bound").arg(double(afterNext) / kMiB)));
+            state.SkipWithError(qPrintable(QStringLiteral("the log is %1 MB after the run, over its bound")
+                                               .arg(double(afterNext) / kMiB)));
             return;
         }
         state.ResumeTiming();
     }
 }
 
-void BM_PdfBesideSaves(benchmark::State &state) { besideSaves(state, 3); }
-void BM_PreviewBesideSaves(benchmark::State &state) { besideSaves(state, 2); }
+void BM_PdfBesideSaves(benchmark::State &state)
+{
+    besideSaves(state, 3);
+}
+void BM_PreviewBesideSaves(benchmark::State &state)
+{
+    besideSaves(state, 2);
+}
 
 BENCHMARK(BM_PdfBesideSaves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PreviewBesideSaves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -504,8 +521,8 @@ int main(int argc, char **argv)
 {
     if (argc == 7 && qstrcmp(argv[1], "--client") == 0) {
         QCoreApplication app(argc, argv);
-        return clientMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]),
-            QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
+        return clientMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            std::atof(argv[4]), QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
     }
     // The log is the embedded engine's: a server named for the other benchmarks is not used.
     qunsetenv("FDK_BENCH_PG");
