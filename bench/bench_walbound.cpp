@@ -38,7 +38,6 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
@@ -482,8 +481,13 @@ void besideSaves(benchmark::State &state, int mode)
             return;
         }
         if (afterNext > DbBackend::kLogBound) {
-            state.SkipWithError(qPrintable(QStringLiteral("the log is %1 MB after the run, over its bound")
-                                               .arg(double(afterNext) / kMiB)));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("the log is %1 MB after each client's next save, over its bound (%2 MB at the "
+                               "run's end, back under it %3 ms after the end, %4 saves)")
+                    .arg(double(afterNext) / kMiB)
+                    .arg(double(atEnd) / kMiB)
+                    .arg(overMs)
+                    .arg(saves)));
             return;
         }
         state.ResumeTiming();
