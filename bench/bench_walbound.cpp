@@ -17,7 +17,8 @@
 // each client's next save ended), wal_over_ms (how long after the run's end
 // it stayed over the bound), bound_MB (DbBackend::kLogBound), saves,
 // saves_busy, saves_failed, save_max_ms (the longest save). A save that
-// failed, or a log over the bound after the next saves, is an error.
+// failed, or a log still over the bound a second after the run's end, is
+// an error.
 //
 // Run by hand (it sets the offscreen platform itself): bench_walbound;
 // FDK_BENCH_SAVE_RATE=50 bench_walbound for the stress.
@@ -87,6 +88,8 @@ qint64 nowNs()
 }
 
 constexpr double kMiB = 1024.0 * 1024.0;
+// How long after a run's end the log may stay over its bound, the clients saving on.
+constexpr double kSettleMs = 1000;
 
 // ---------------------------------------------------------------------------
 // A client: saves slips at the rate until the stop file is there; a line a
@@ -480,10 +483,13 @@ void besideSaves(benchmark::State &state, int mode)
                 QStringLiteral("%1 saves failed (%2 busy): %3").arg(busy + failed).arg(busy).arg(failure)));
             return;
         }
-        if (afterNext > DbBackend::kLogBound) {
+        // A truncation that finds the other client on the log is tried again
+        // at a later end: the bound holds once the run has ended, not at
+        // every single save after it.
+        if (overMs > kSettleMs) {
             state.SkipWithError(qPrintable(
-                QStringLiteral("the log is %1 MB after each client's next save, over its bound (%2 MB at the "
-                               "run's end, back under it %3 ms after the end, %4 saves)")
+                QStringLiteral("the log is %1 MB after each client's next save and over its bound %3 ms after "
+                               "the run's end (%2 MB at the end, %4 saves)")
                     .arg(double(afterNext) / kMiB)
                     .arg(double(atEnd) / kMiB)
                     .arg(overMs)

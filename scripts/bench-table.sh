@@ -65,6 +65,7 @@ runs=(
   "bench_d090tori;sqlite pg;;.;deposit import 1k / 10k lines, 10k into 100k deposits; preview 10k / 100k lines"
   "bench_batchlist;sqlite pg;;.;5,000 / 50,000 slips"
   "bench_preview;sqlite pg;;.;600 / 6,000 pages of sales slips"
+  "bench_walbound;sqlite;;.;5,000 slips printed beside two clients saving a slip a second"
 )
 
 pgdir=
@@ -297,6 +298,28 @@ for engine in ("sqlite", "pg"):
         ok = e <= s * 1.5 and r2 - r1 <= 50
         print("| batch issue, Page Down | %s | %s | %.1f | %.1f | %.0f | %.0f | end ≤ 1.5 × start, +50 MB %s |" % (
             "SQLite" if engine == "sqlite" else "PostgreSQL", n, s, e, r1, r2, "met" if ok else "missed"))
+# The company file's log beside a long run: its peak, its size once the
+# run has ended and the clients saved again, the saves and those refused.
+print()
+print("| run beside two clients saving | log peak MB | log after the run MB | bound MB | saves | failed or busy | longest save ms | goal |")
+print("|---|---:|---:|---:|---:|---:|---:|---|")
+path = os.path.join(out, "bench_walbound.sqlite..json")
+if os.path.exists(path):
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        name = b["name"].split("/")[0].replace("BM_", "")
+        if b.get("error_occurred"):
+            print("| %s | — | — | — | — | — | — | missed: %s |" % (name, b.get("error_message", "")))
+            continue
+        c = lambda k: b.get(k, 0)
+        # Within the bound once the run has ended: at the clients' next saves
+        # or within a second of the end (bench_walbound's own rule).
+        ok = (c("wal_next_MB") <= c("bound_MB") or c("wal_over_ms") <= 1000) \
+            and c("saves_busy") + c("saves_failed") == 0
+        print("| %s | %.0f | %.1f | %.0f | %d | %d | %.0f | within the bound, none failed %s |" % (
+            name, c("wal_peak_MB"), c("wal_next_MB"), c("bound_MB"), c("saves"),
+            c("saves_busy") + c("saves_failed"), c("save_max_ms"), "met" if ok else "missed"))
 if undecided_only:
     sys.stdout.write("".join(t + "\n" for t in sorted(undecided)))
 EOF
