@@ -101,4 +101,6 @@ public:
     virtual bool step(QString *error) = 0;
     // The current row's texts, one per column.
     virtual void render(QString *out, int columns) const = 0;
+    // The statement's columns as it last ran; -1 where the stepper does not know.
+    virtual int columns() const { return -1; }
 };

@@ -724,12 +724,16 @@ bool TqcomGeneral::open(QString &error)
                                  : prepared(sql, values, error);
     if (!ok)
         return false;
-    if (serverCursor || m_preparedColumns < 0)
+    // A statement run on the engine's handle knows its columns as it ran.
+    const int ranColumns = m_stepper ? m_stepper->columns() : -1;
+    if (ranColumns >= 0)
+        m_preparedColumns = ranColumns;
+    else if (serverCursor || m_preparedColumns < 0)
         m_preparedColumns = m_query->record().count();
     m_columnCount = m_preparedColumns;
     m_executed = true;
     m_dirty = false;
-    m_active = m_query->isSelect();
+    m_active = ranColumns >= 0 ? ranColumns > 0 : m_query->isSelect();
     if (m_active)
         TDbRegistry::instance().addStatementHolder(m_db, this);
     return true;
@@ -790,6 +794,23 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
     }
     if (guarded && !runGuard(QStringLiteral("SAVEPOINT fdk_kept"), error))
         return false;
+    // Where the engine can, the statement runs on its own handle: no values
+    // made of the row, no column list built again per run.
+    if (!guarded) {
+        QString failed;
+        if (std::unique_ptr<DbQueryStepper> run = backend.runOnHandle(*m_query, values, &failed)) {
+            m_stepper = std::move(run);
+            m_stepperAsked = true;
+            m_keptTx = tx;
+            return true;
+        }
+        if (!failed.isEmpty()) {
+            error = failed;
+            m_query.reset();
+            m_preparedSql.clear();
+            return false;
+        }
+    }
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
