@@ -103,6 +103,21 @@ T *ofConnection(const QSqlDatabase &db)
     return h.get();
 }
 
+// The parts a look-up's statement is composed of, on its connection.
+struct ComposeKey {
+    QString connection;
+    QString table;
+    QStringList columns;
+    QStringList conditions;
+    QStringList order;
+    bool operator==(const ComposeKey &) const = default;
+};
+
+size_t qHash(const ComposeKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.connection, k.table, k.columns, k.conditions, k.order);
+}
+
 } // namespace
 
 // Look-up statements kept prepared per connection of this thread, so that
@@ -512,8 +527,19 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
         QString sql;
         QString table;
     };
-    thread_local QHash<QString, Composed> composed;
-    QString key;
+    thread_local QHash<ComposeKey, Composed> composed;
+    // Only plain parts are kept: a key found was plain when it was kept.
+    ComposeKey key { m_db.connectionName(), m_table, m_columns, m_conditions, m_order };
+    const auto kept = composed.constFind(key);
+    if (kept != composed.cend()) {
+        if (!dialect.isKnownTable(m_db, kept->table)) {
+            error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
+            return false;
+        }
+        *sql = kept->sql;
+        *values = m_conditionValues;
+        return true;
+    }
     const auto plain = [](const QStringList &parts) {
         for (const QString &p : parts) {
             if (p.contains(QLatin1StringView("..")))
@@ -521,20 +547,7 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
         }
         return true;
     };
-    if (!m_table.contains(u'.') && plain(m_columns) && plain(m_conditions) && plain(m_order)) {
-        key = m_db.connectionName() + u'\x01' + m_table + u'\x01' + m_columns.join(u'\x02') + u'\x01'
-            + m_conditions.join(u'\x02') + u'\x01' + m_order.join(u'\x02');
-        const auto kept = composed.constFind(key);
-        if (kept != composed.cend()) {
-            if (!dialect.isKnownTable(m_db, kept->table)) {
-                error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
-                return false;
-            }
-            *sql = kept->sql;
-            *values = m_conditionValues;
-            return true;
-        }
-    }
+    const bool keep = !m_table.contains(u'.') && plain(m_columns) && plain(m_conditions) && plain(m_order);
     auto translate = [&](const QString &text, QString *out) {
         QString why;
         if (registry.translate(m_db, text, out, &why))
@@ -618,7 +631,7 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
             s += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (limit >= 0)
             s += dialect.limitClause(limit);
-        if (!key.isEmpty() && db.isEmpty()) {
+        if (keep && db.isEmpty()) {
             if (composed.size() >= 4096)
                 composed.clear();
             composed.insert(key, { s, checked });
