@@ -6,6 +6,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 
 #include <QHash>
@@ -293,9 +294,9 @@ TqcomGeneral::TqcomGeneral(const QSqlDatabase &db)
 TqcomGeneral::~TqcomGeneral()
 {
     // A cursor of the server would hold its rows until the session ends.
+    // (The registry knows a reading only while it is active: finishQuery lets go.)
     finishQuery();
     parkQuery();
-    TDbRegistry::instance().removeStatementHolder(this);
 }
 
 QString TqcomGeneral::ReadEofText()
@@ -526,15 +527,22 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
     struct Composed {
         QString sql;
         QString table;
+        quint64 known; // 1 + the known tables' generation when the table was last found
     };
     thread_local QHash<ComposeKey, Composed> composed;
     // Only plain parts are kept: a key found was plain when it was kept.
     ComposeKey key { m_db.connectionName(), m_table, m_columns, m_conditions, m_order };
-    const auto kept = composed.constFind(key);
-    if (kept != composed.cend()) {
-        if (!dialect.isKnownTable(m_db, kept->table)) {
-            error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
-            return false;
+    const auto kept = composed.find(key);
+    if (kept != composed.end()) {
+        // Found under the same generation, a table (not a work table) is still known.
+        const quint64 known = sqlknown::generation() + 1;
+        if (kept->known != known) {
+            if (!dialect.isKnownTable(m_db, kept->table)) {
+                error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
+                return false;
+            }
+            if (!SqlDialect::isWorkTableName(kept->table))
+                kept->known = known;
         }
         *sql = kept->sql;
         *values = m_conditionValues;
@@ -634,7 +642,7 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
         if (keep && db.isEmpty()) {
             if (composed.size() >= 4096)
                 composed.clear();
-            composed.insert(key, { s, checked });
+            composed.insert(key, { s, checked, 0 });
         }
         *sql = s;
         *values = m_conditionValues;
