@@ -126,6 +126,15 @@ public:
     // sends the query's result row by row (a forward-only reading on a
     // connection of its own); a whole result stays Qt's.
     virtual std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool streamed) const = 0;
+    // A prepared forward-only select run on the engine's own handle instead
+    // of by Qt: the values bound as the driver binds them and the first row
+    // stepped; the stepper gives that row first, then the others, and lets
+    // go of the statement's reading when it goes. Qt's query stays as it was
+    // (not active). Null where the engine runs it through Qt (error empty),
+    // or on a failure (error set).
+    virtual std::unique_ptr<DbQueryStepper> runOnHandle(
+        QSqlQuery &q, const QVariantList &values, QString *error) const
+        = 0;
     // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
     virtual std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const

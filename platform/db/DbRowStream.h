@@ -91,7 +91,8 @@ protected:
 
 // The rows after the current one of a forward-only select that Qt has read
 // a row of, stepped on the statement's own handle and written as
-// dbvalue::toText writes the driver's values (DbBackend::stepperOf). The
+// dbvalue::toText writes the driver's values (DbBackend::stepperOf), or all
+// the rows of one run on the engine's handle (DbBackend::runOnHandle). The
 // query stays the caller's: finish or run it again when done.
 class DbQueryStepper
 {
@@ -101,4 +102,6 @@ public:
     virtual bool step(QString *error) = 0;
     // The current row's texts, one per column.
     virtual void render(QString *out, int columns) const = 0;
+    // The statement's columns as it last ran; -1 where the stepper does not know.
+    virtual int columns() const { return -1; }
 };

@@ -910,6 +910,12 @@ public:
         return DbPreparedWrite::viaQuery(db, sql, error);
     }
 
+    // QPSQL runs the server's prepared statement itself.
+    std::unique_ptr<DbQueryStepper> runOnHandle(QSqlQuery &, const QVariantList &, QString *) const override
+    {
+        return nullptr;
+    }
+
     std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool streamed) const override
     {
         // A whole result, or a cursor's batch, is read as Qt holds it.

@@ -8,10 +8,14 @@
 #include <QSet>
 #include <QSqlDriver>
 
+#include <atomic>
+
 namespace
 {
 
 constexpr QLatin1StringView kKnownTables("fdk_known_tables");
+
+std::atomic<quint64> knownGeneration { 0 };
 
 // The tables the catalogue named on a connection, kept on its driver so
 // that they go with the connection, for the database it has open.
@@ -23,6 +27,7 @@ public:
     {
         setObjectName(kKnownTables);
     }
+    ~KnownTables() override { ++knownGeneration; }
     QString database;
     QSet<QString> names; // "schema.table" in lower case
 };
@@ -37,6 +42,7 @@ KnownTables *knownTables(const QSqlDatabase &db, bool make)
     if (!known && make)
         known = new KnownTables(driver);
     if (known && known->database != db.databaseName()) {
+        ++knownGeneration;
         known->names.clear();
         known->database = db.databaseName();
     }
@@ -57,8 +63,14 @@ void sqlknown::insert(const QSqlDatabase &db, const QString &key)
         known->names.insert(key);
 }
 
+quint64 sqlknown::generation()
+{
+    return knownGeneration.load();
+}
+
 void sqlknown::forget(const QSqlDatabase &db)
 {
+    ++knownGeneration;
     if (KnownTables *known = knownTables(db, false))
         known->names.clear();
 }

@@ -15,5 +15,8 @@ bool contains(const QSqlDatabase &db, const QString &key);
 void insert(const QSqlDatabase &db, const QString &key);
 // Everything kept for the connection goes.
 void forget(const QSqlDatabase &db);
+// Changes whenever a connection's tables are forgotten (or go with it): a
+// table found under the same generation is still known.
+quint64 generation();
 
 } // namespace sqlknown

@@ -441,6 +441,7 @@ public:
         : m_st(st)
     {
     }
+    int columns() const override { return ::sqlite3_column_count(m_st); }
     bool step(QString *error) override
     {
         const int rc = ::sqlite3_step(m_st);
@@ -476,8 +477,60 @@ public:
         }
     }
 
-private:
+protected:
     sqlite3_stmt *m_st;
+};
+
+// A kept statement run on the handle, Qt's query left aside: bound, its first
+// row stepped at once (inside the caller's read transaction), and reset when
+// the reading is done.
+class SqliteRunStepper final : public SqliteQueryStepper
+{
+public:
+    using SqliteQueryStepper::SqliteQueryStepper;
+    ~SqliteRunStepper() override { ::sqlite3_reset(m_st); }
+
+    bool start(const QVariantList &values, QString *error)
+    {
+        ::sqlite3_reset(m_st);
+        ::sqlite3_clear_bindings(m_st);
+        if (::sqlite3_bind_parameter_count(m_st) != values.size()) {
+            *error = QStringLiteral("[INTERNAL]プレースホルダーの数 %1 と値の数 %2 が合いません")
+                         .arg(::sqlite3_bind_parameter_count(m_st))
+                         .arg(values.size());
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            if (bindAsDriver(m_st, i + 1, values.at(i)) != SQLITE_OK) {
+                *error = sqliteError(::sqlite3_db_handle(m_st));
+                return false;
+            }
+        }
+        m_pending = ::sqlite3_step(m_st);
+        if (m_pending != SQLITE_ROW && m_pending != SQLITE_DONE) {
+            *error = sqliteError(::sqlite3_db_handle(m_st));
+            return false;
+        }
+        return true;
+    }
+
+    bool step(QString *error) override
+    {
+        if (m_pending != 0) {
+            const bool row = m_pending == SQLITE_ROW;
+            m_pending = row ? 0 : SQLITE_DONE;
+            return row;
+        }
+        // Stepped past its end, the engine would run the statement again.
+        if (!SqliteQueryStepper::step(error)) {
+            m_pending = SQLITE_DONE;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int m_pending = 0; // the first step's result, until it is read; SQLITE_DONE at the end
 };
 
 // One prepared insert, stepped per row.
@@ -904,6 +957,22 @@ public:
             return nullptr;
         sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(h.data());
         return st ? std::make_unique<SqliteQueryStepper>(st) : nullptr;
+    }
+
+    std::unique_ptr<DbQueryStepper> runOnHandle(QSqlQuery &q, const QVariantList &values, QString *error) const override
+    {
+        if (!q.isForwardOnly() || !q.result())
+            return nullptr;
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(h.data());
+        if (!st)
+            return nullptr;
+        auto run = std::make_unique<SqliteRunStepper>(st);
+        if (!run->start(values, error))
+            return nullptr;
+        return run;
     }
 
     std::unique_ptr<DbRowWriter> openRowWriter(

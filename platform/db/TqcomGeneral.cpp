@@ -6,6 +6,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 
 #include <QHash>
@@ -101,6 +102,21 @@ T *ofConnection(const QSqlDatabase &db)
         h = std::make_unique<T>();
     registry.addStatementHolder(db, h.get());
     return h.get();
+}
+
+// The parts a look-up's statement is composed of, on its connection.
+struct ComposeKey {
+    QString connection;
+    QString table;
+    QStringList columns;
+    QStringList conditions;
+    QStringList order;
+    bool operator==(const ComposeKey &) const = default;
+};
+
+size_t qHash(const ComposeKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.connection, k.table, k.columns, k.conditions, k.order);
 }
 
 } // namespace
@@ -278,9 +294,9 @@ TqcomGeneral::TqcomGeneral(const QSqlDatabase &db)
 TqcomGeneral::~TqcomGeneral()
 {
     // A cursor of the server would hold its rows until the session ends.
+    // (The registry knows a reading only while it is active: finishQuery lets go.)
     finishQuery();
     parkQuery();
-    TDbRegistry::instance().removeStatementHolder(this);
 }
 
 QString TqcomGeneral::ReadEofText()
@@ -511,9 +527,27 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
     struct Composed {
         QString sql;
         QString table;
+        quint64 known; // 1 + the known tables' generation when the table was last found
     };
-    thread_local QHash<QString, Composed> composed;
-    QString key;
+    thread_local QHash<ComposeKey, Composed> composed;
+    // Only plain parts are kept: a key found was plain when it was kept.
+    ComposeKey key { m_db.connectionName(), m_table, m_columns, m_conditions, m_order };
+    const auto kept = composed.find(key);
+    if (kept != composed.end()) {
+        // Found under the same generation, a table (not a work table) is still known.
+        const quint64 known = sqlknown::generation() + 1;
+        if (kept->known != known) {
+            if (!dialect.isKnownTable(m_db, kept->table)) {
+                error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
+                return false;
+            }
+            if (!SqlDialect::isWorkTableName(kept->table))
+                kept->known = known;
+        }
+        *sql = kept->sql;
+        *values = m_conditionValues;
+        return true;
+    }
     const auto plain = [](const QStringList &parts) {
         for (const QString &p : parts) {
             if (p.contains(QLatin1StringView("..")))
@@ -521,20 +555,7 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
         }
         return true;
     };
-    if (!m_table.contains(u'.') && plain(m_columns) && plain(m_conditions) && plain(m_order)) {
-        key = m_db.connectionName() + u'\x01' + m_table + u'\x01' + m_columns.join(u'\x02') + u'\x01'
-            + m_conditions.join(u'\x02') + u'\x01' + m_order.join(u'\x02');
-        const auto kept = composed.constFind(key);
-        if (kept != composed.cend()) {
-            if (!dialect.isKnownTable(m_db, kept->table)) {
-                error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(m_table.trimmed());
-                return false;
-            }
-            *sql = kept->sql;
-            *values = m_conditionValues;
-            return true;
-        }
-    }
+    const bool keep = !m_table.contains(u'.') && plain(m_columns) && plain(m_conditions) && plain(m_order);
     auto translate = [&](const QString &text, QString *out) {
         QString why;
         if (registry.translate(m_db, text, out, &why))
@@ -618,10 +639,10 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
             s += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (limit >= 0)
             s += dialect.limitClause(limit);
-        if (!key.isEmpty() && db.isEmpty()) {
+        if (keep && db.isEmpty()) {
             if (composed.size() >= 4096)
                 composed.clear();
-            composed.insert(key, { s, checked });
+            composed.insert(key, { s, checked, 0 });
         }
         *sql = s;
         *values = m_conditionValues;
@@ -724,12 +745,16 @@ bool TqcomGeneral::open(QString &error)
                                  : prepared(sql, values, error);
     if (!ok)
         return false;
-    if (serverCursor || m_preparedColumns < 0)
+    // A statement run on the engine's handle knows its columns as it ran.
+    const int ranColumns = m_stepper ? m_stepper->columns() : -1;
+    if (ranColumns >= 0)
+        m_preparedColumns = ranColumns;
+    else if (serverCursor || m_preparedColumns < 0)
         m_preparedColumns = m_query->record().count();
     m_columnCount = m_preparedColumns;
     m_executed = true;
     m_dirty = false;
-    m_active = m_query->isSelect();
+    m_active = ranColumns >= 0 ? ranColumns > 0 : m_query->isSelect();
     if (m_active)
         TDbRegistry::instance().addStatementHolder(m_db, this);
     return true;
@@ -790,6 +815,23 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
     }
     if (guarded && !runGuard(QStringLiteral("SAVEPOINT fdk_kept"), error))
         return false;
+    // Where the engine can, the statement runs on its own handle: no values
+    // made of the row, no column list built again per run.
+    if (!guarded) {
+        QString failed;
+        if (std::unique_ptr<DbQueryStepper> run = backend.runOnHandle(*m_query, values, &failed)) {
+            m_stepper = std::move(run);
+            m_stepperAsked = true;
+            m_keptTx = tx;
+            return true;
+        }
+        if (!failed.isEmpty()) {
+            error = failed;
+            m_query.reset();
+            m_preparedSql.clear();
+            return false;
+        }
+    }
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {

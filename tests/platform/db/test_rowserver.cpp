@@ -606,11 +606,14 @@ TEST_F(RowServerTest, LookUpOfATextReadBeforeReadsTheTableAsItIsNow)
 // kept statement once and end the transaction with it).
 TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
 {
-    auto lookUp = [] {
-        TqcomGeneralHelper h;
+    auto lookUpWith = [](TqcomGeneralHelper &h) {
         QStringList row = empties(4);
         QString error;
         return h.DoProcAlter(QStringLiteral("Shared"), 0, 3, &row, 4, error) == 0 ? row.join(u'|') : error;
+    };
+    auto lookUp = [&] {
+        TqcomGeneralHelper h;
+        return lookUpWith(h);
     };
     QSqlDatabase other = OpenObserver(QStringLiteral("other"), QStringLiteral("Comp01"));
     ASSERT_TRUE(other.isOpen());
@@ -644,17 +647,23 @@ TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
         ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Shared (a INTEGER)")));
         ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO Shared (a) VALUES (1)")));
         EXPECT_EQ(lookUp(), QStringLiteral("1|||"));
+        // One reading that keeps its own statement over every change.
+        TqcomGeneralHelper held;
+        EXPECT_EQ(lookUpWith(held), QStringLiteral("1|||"));
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(lookUp(), lookUp()); // kept prepared
+            EXPECT_EQ(lookUpWith(held), lookUp());
             for (const QString &step : c.steps)
                 ASSERT_TRUE(exec(other, step)) << step.toStdString();
             if (!inTransaction) {
+                EXPECT_EQ(lookUpWith(held), c.row);
                 EXPECT_EQ(lookUp(), c.row);
                 continue;
             }
             DbTransaction t(db);
             ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+            EXPECT_EQ(lookUpWith(held), c.row);
             EXPECT_EQ(lookUp(), c.row);
             EXPECT_EQ(lookUp(), c.row);
             EXPECT_TRUE(exec(db, QStringLiteral("UPDATE Shared SET a = a"))) << "the transaction goes on";

@@ -256,7 +256,9 @@ TEST_F(DialectDbTest, TablesTheProgramMakesOrDropsAreSeenAtOnce)
         ASSERT_TRUE(dbschema::runScript(db, make, &error)) << error.toStdString();
         EXPECT_TRUE(d.isKnownTable(db, QStringLiteral("Extra")));
         EXPECT_TRUE(d.isKnownTable(db, QStringLiteral("extra")));
-        EXPECT_EQ(readExtra(&error), QStringLiteral("7")) << error.toStdString();
+        // Read again and again: the row server keeps what it found.
+        for (int read = 0; read < 3; ++read)
+            EXPECT_EQ(readExtra(&error), QStringLiteral("7")) << error.toStdString();
         ASSERT_TRUE(dbschema::runScript(db, drop, &error)) << error.toStdString();
         EXPECT_FALSE(d.isKnownTable(db, QStringLiteral("Extra")));
         error.clear();
