@@ -697,12 +697,17 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
         cached = m_tkskCd.insert(row.number.customerNo, code);
     }
     const QString tkskCd = *cached;
+    const bool newSlip
+        = (!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
+        || (kind == collect::Sokuho && on);
+    // A new deposit that reconciles its sales slip learns the slip's number
+    // from the mark; every other row reads it first.
+    const bool reconcile = newSlip && m_stt.kshkm == 1 && kind != collect::Teisei && row.number.slipNo > 0;
     QString urgNo;
-    if (!salesSlipNo(row.number.slipNo, &urgNo, err))
+    if (!reconcile && !salesSlipNo(row.number.slipNo, &urgNo, err))
         return lookupFailed();
     bool failed = false;
-    if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
-        || (kind == collect::Sokuho && on)) {
+    if (newSlip) {
         // The block is prepared once a run (preparing reads the fixed tables
         // afresh); a new slip empties it.
         m_buf = QStringList();
@@ -723,7 +728,6 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             if (walked) {
                 // The deposit, its row identity and the reconciliation of the
                 // paid sales slip are one save.
-                const bool reconcile = m_stt.kshkm == 1 && kind != collect::Teisei && row.number.slipNo > 0;
                 if (doProc(3, 384, 0, 0, err)) {
                     m_nykn->SetKshkmTarget(reconcile ? row.number.slipNo : 0);
                     m_nykn->SetImportKey(key);
@@ -739,6 +743,13 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             }
             if (failed)
                 WriteErrLog(r, err);
+        }
+        if (reconcile && !failed) {
+            urgNo = m_nykn->ReconciledSlipNo();
+        } else if (reconcile) {
+            // The row failed already: a failed read leaves the number out of its log line.
+            QString readErr;
+            (void)salesSlipNo(row.number.slipNo, &urgNo, readErr);
         }
     } else if (isFound && kind == collect::Kakutei) {
         if (setHead(HDay, date, err) && setLine(LBikou, bikouText(kind), err)
