@@ -817,8 +817,8 @@ TEST_F(D090ToriTest, PreviewLooksUpEachCustomerAndSlipOnce)
         lines << conveniLine(2, i % 3 == 2 ? 999 : 3 + 2 * (i % 3), 701 + i % 4, QStringLiteral("100"));
     m_tori->Stt().filePath = file(lines);
     QList<StD090ConveniData> rows;
-    const QStringList statements
-        = fdktest::StatementsDuring([&] { ASSERT_TRUE(m_tori->MakePreviewData(rows)); });
+    const QStringList statements = fdktest::StatementsDuring([&] { ASSERT_TRUE(m_tori->MakePreviewData(rows)); },
+        { QStringLiteral("fdk.db.statements"), QStringLiteral("fdk.db.run") });
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Tksk")), 1) << statements.join(u'\n').toStdString();
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1);
     ASSERT_EQ(rows.size(), 60);
