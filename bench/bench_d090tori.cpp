@@ -158,8 +158,9 @@ void clear(benchmark::State &state, int hold)
     exec(QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmZumi <> 0"));
     // The counters of the deposits' internal numbers and slip numbers stand
     // behind the held deposits: each side numbers from there.
-    exec(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT 10, 'NyknDnpy.cNyknDnpyNo', 0 "
-                        "WHERE NOT EXISTS (SELECT 1 FROM Saiban WHERE iSaibanKb = 10)"));
+    exec(QStringLiteral(
+        "INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT 10, 'NyknDnpy.cNyknDnpyNo', 0 "
+        "WHERE NOT EXISTS (SELECT 1 FROM Saiban WHERE iSaibanKb = 10)"));
     exec(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb IN (104, 10)"), { qlonglong(held) });
     state.ResumeTiming();
 }
@@ -246,10 +247,7 @@ public:
         m_ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
     }
-    ~ServerStatement()
-    {
-        PQclear(PQexec(m_c, (QByteArray("DEALLOCATE ") + m_name).constData()));
-    }
+    ~ServerStatement() { PQclear(PQexec(m_c, (QByteArray("DEALLOCATE ") + m_name).constData())); }
     ServerStatement(const ServerStatement &) = delete;
     ServerStatement &operator=(const ServerStatement &) = delete;
     bool ok() const { return m_ok; }
@@ -284,16 +282,18 @@ private:
 // from their counters, the header and its line inserted reconciled, and the
 // paid sales slip marked when it is open and billed to the deposit's
 // customer, answering its number.
-const char kNumbers[] = "UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb IN (104, 10) RETURNING iSaibanKb, "
-                        "iLstNo";
+const char kNumbers[]
+    = "UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb IN (104, 10) RETURNING iSaibanKb, "
+      "iLstNo";
 const char kHead[] = "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, cTkskNm, "
                      "iJshTntshEDPNo, iKshkmZumi, mTtlKngk, iMsGyouSu, iLstUpdU, dLstUpdDay, cTrkmKey) "
                      "VALUES (?, ?, 20240413, 3, ?, 0, 1, ?, 1, 1, CURRENT_TIMESTAMP, ?)";
 const char kLine[] = "INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, cBikou, iKshkmZumi, mKngk) "
                      "VALUES (?, 1, 3, ?, 1, ?)";
-const char kMark[] = "UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ? AND iKshkmZumi = 0 "
-                     "AND CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END = 3 RETURNING "
-                     "cUrgDnpyNo";
+const char kMark[]
+    = "UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ? AND iKshkmZumi = 0 "
+      "AND CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END = 3 RETURNING "
+      "cUrgDnpyNo";
 
 // The same deposits as the import leaves them, inserted row by row, and the
 // result log's line of each row with the paid sales slip's number as its
@@ -312,7 +312,8 @@ void plainInsert(benchmark::State &state, int rows, int hold, const std::string 
         QString code, customer;
         {
             benchplain::Statement name(db, QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = 3"));
-            benchplain::Statement customerName(db, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = 3"));
+            benchplain::Statement customerName(
+                db, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = 3"));
             if (!name.execText(&code) || !customerName.execText(&customer)) {
                 state.SkipWithError("customer");
                 return;

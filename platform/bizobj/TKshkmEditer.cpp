@@ -144,7 +144,8 @@ QString reconcileStatement()
     return statement;
 }
 
-bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError, QString *salesNo)
+bool reconcile(
+    const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError, QString *salesNo)
 {
     code->clear();
     if (salesNo)
