@@ -6,10 +6,11 @@
 //       rows, each paying one credit sales slip of customer 000003, imported
 //       through TD090Torikomi (business object, reconciliation, row
 //       identity, both logs) into a company without deposits, against a loop
-//       that reads each paid sales slip's number, inserts the same deposit
-//       headers and lines, marks the sales slips and writes the result log,
-//       one transaction a row, with statements prepared once (on SQLite
-//       stepped on the engine's handle). N = 1,000 and 10,000.
+//       that takes each deposit's two numbers from their counters, inserts
+//       the same deposit headers and lines, marks the sales slips (which
+//       answer their numbers) and writes the result log, one transaction a
+//       row, with statements prepared once (on SQLite stepped on the
+//       engine's handle, on the server on libpq's). N = 1,000 and 10,000.
 //   import_10k_held_100k / plain_insert_10k_held_100k   the same 10,000 rows
 //       into a company that holds 100,000 imported deposits already: the
 //       time per row stays that of the empty company.
@@ -38,6 +39,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -49,7 +51,10 @@
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +156,12 @@ void clear(benchmark::State &state, int hold)
     exec(QStringLiteral("DELETE FROM NyknDnpyMs WHERE iNyknEDPNo > ?"), { held });
     exec(QStringLiteral("DELETE FROM NyknDnpy WHERE iNyknEDPNo > ?"), { held });
     exec(QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmZumi <> 0"));
+    // The counters of the deposits' internal numbers and slip numbers stand
+    // behind the held deposits: each side numbers from there.
+    exec(QStringLiteral(
+        "INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT 10, 'NyknDnpy.cNyknDnpyNo', 0 "
+        "WHERE NOT EXISTS (SELECT 1 FROM Saiban WHERE iSaibanKb = 10)"));
+    exec(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb IN (104, 10)"), { qlonglong(held) });
     state.ResumeTiming();
 }
 
@@ -219,48 +230,94 @@ void importRun(benchmark::State &state, int rows, int hold, const std::string &p
     }
 }
 
+// A statement prepared once on the server's own handle (libpq), its values
+// as texts; '?' placeholders.
+class ServerStatement
+{
+public:
+    ServerStatement(PGconn *c, const char *name, const QString &sql)
+        : m_c(c)
+        , m_name(name)
+    {
+        QByteArray text = sql.toUtf8();
+        for (int n = 1; text.contains('?'); ++n)
+            text.replace(text.indexOf('?'), 1, '$' + QByteArray::number(n));
+        m_params = int(sql.count(u'?'));
+        PGresult *r = PQprepare(m_c, m_name, text.constData(), m_params, nullptr);
+        m_ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    ~ServerStatement() { PQclear(PQexec(m_c, (QByteArray("DEALLOCATE ") + m_name).constData())); }
+    ServerStatement(const ServerStatement &) = delete;
+    ServerStatement &operator=(const ServerStatement &) = delete;
+    bool ok() const { return m_ok; }
+    // Runs it; each row's first `columns` texts go to row.
+    bool exec(const std::vector<QByteArray> &values, int columns = 0,
+        const std::function<void(const char *const *)> &row = {})
+    {
+        std::vector<const char *> v;
+        for (const QByteArray &b : values)
+            v.push_back(b.constData());
+        PGresult *r = PQexecPrepared(m_c, m_name, int(v.size()), v.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        const char *t[4] = {};
+        for (int i = 0; done && row && i < PQntuples(r); ++i) {
+            for (int k = 0; k < columns && k < 4; ++k)
+                t[k] = PQgetvalue(r, i, k);
+            row(t);
+        }
+        PQclear(r);
+        return done;
+    }
+
+private:
+    PGconn *m_c;
+    const char *m_name;
+    int m_params = 0;
+    bool m_ok = false;
+};
+
+// The statements of one deposit, as the import runs them: its two numbers
+// from their counters, the header and its line inserted reconciled, and the
+// paid sales slip marked when it is open and billed to the deposit's
+// customer, answering its number.
+const char kNumbers[]
+    = "UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb IN (104, 10) RETURNING iSaibanKb, "
+      "iLstNo";
+const char kHead[] = "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, cTkskNm, "
+                     "iJshTntshEDPNo, iKshkmZumi, mTtlKngk, iMsGyouSu, iLstUpdU, dLstUpdDay, cTrkmKey) "
+                     "VALUES (?, ?, 20240413, 3, ?, 0, 1, ?, 1, 1, CURRENT_TIMESTAMP, ?)";
+const char kLine[] = "INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, cBikou, iKshkmZumi, mKngk) "
+                     "VALUES (?, 1, 3, ?, 1, ?)";
+const char kMark[]
+    = "UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ? AND iKshkmZumi = 0 "
+      "AND CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END = 3 RETURNING "
+      "cUrgDnpyNo";
+
 // The same deposits as the import leaves them, inserted row by row, and the
-// result log's line of each row with the paid sales slip's number as read:
-// one transaction a row, its statements prepared once (on SQLite stepped on
-// the engine's own handle).
+// result log's line of each row with the paid sales slip's number as its
+// mark answers it: one transaction a row, its statements prepared once (on
+// SQLite stepped on the engine's own handle, on the server prepared on
+// libpq's).
 void plainInsert(benchmark::State &state, int rows, int hold, const std::string &pair)
 {
     setUp();
     QSqlDatabase db = current();
-    const bool server = qEnvironmentVariableIsSet("FDK_BENCH_PG");
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    PGconn *pg = server ? *static_cast<PGconn *const *>(db.driver()->handle().data()) : nullptr;
     for (auto _ : state) {
         clear(state, hold);
         const benchmem::Peak peak;
-        benchplain::Statement name(db, QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
-        benchplain::Statement customerName(
-            db, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"));
-        benchplain::Statement slipNo(db, QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"));
-        benchplain::Statement head(db,
-            QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, cTkskNm, "
-                           "iJshTntshEDPNo, iKshkmZumi, mTtlKngk, iMsGyouSu, iLstUpdU, dLstUpdDay, cTrkmKey) "
-                           "VALUES (?, ?, 20240413, 3, ?, 0, 1, ?, 1, 1, CURRENT_TIMESTAMP, ?)"));
-        benchplain::Statement line(db,
-            QStringLiteral("INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, cBikou, iKshkmZumi, "
-                           "mKngk) VALUES (?, 1, 3, ?, 1, ?)"));
-        benchplain::Statement mark(
-            db, QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? WHERE iUrgEDPNo = ?"));
-        std::optional<benchplain::Statement> begin, commit;
-        if (!server) {
-            begin.emplace(db, QStringLiteral("BEGIN"));
-            commit.emplace(db, QStringLiteral("COMMIT"));
-        }
-        const auto transaction = [&](bool start) {
-            if (server)
-                return start ? db.transaction() : db.commit();
-            return start ? begin->exec() : commit->exec();
-        };
         QString code, customer;
-        name.bind(0, 3);
-        customerName.bind(0, 3);
-        if (!name.ok() || !slipNo.ok() || !head.ok() || !line.ok() || !mark.ok() || !name.execText(&code)
-            || !customerName.execText(&customer)) {
-            state.SkipWithError("customer");
-            return;
+        {
+            benchplain::Statement name(db, QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = 3"));
+            benchplain::Statement customerName(
+                db, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = 3"));
+            if (!name.execText(&code) || !customerName.execText(&customer)) {
+                state.SkipWithError("customer");
+                return;
+            }
         }
         QFile log(folder->filePath(QStringLiteral("plain_取込.txt")));
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -268,32 +325,100 @@ void plainInsert(benchmark::State &state, int rows, int hold, const std::string 
             return;
         }
         const QString bikou = QStringLiteral("コンビニ 入金【郵便振替】");
+        const QByteArray bikouText = bikou.toUtf8(), customerText = customer.toUtf8();
+        // One row: its numbers, then its writes; the sales slip's number.
+        std::function<bool(qint64, qlonglong, const QString &, QString *, qint64 *, QString *)> row;
+        std::optional<benchplain::Statement> begin, commit, numbers, head, line, mark;
+        std::optional<ServerStatement> sNumbers, sHead, sLine, sMark;
+        if (server) {
+            sNumbers.emplace(pg, "plain_numbers", QLatin1String(kNumbers));
+            sHead.emplace(pg, "plain_head", QLatin1String(kHead));
+            sLine.emplace(pg, "plain_line", QLatin1String(kLine));
+            sMark.emplace(pg, "plain_mark", QLatin1String(kMark));
+            if (!sNumbers->ok() || !sHead->ok() || !sLine->ok() || !sMark->ok()) {
+                state.SkipWithError("prepare");
+                return;
+            }
+            const auto command = [pg](const char *sql) {
+                PGresult *r = PQexec(pg, sql);
+                const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+                return ok;
+            };
+            row = [&, command](qint64 urg, qlonglong amount, const QString &key, QString *number, qint64 *edp,
+                      QString *urgNo) {
+                *edp = 0;
+                const auto took = [&](const char *const *t) {
+                    if (std::atoi(t[0]) == 104)
+                        *edp = std::atoll(t[1]);
+                    else
+                        *number = QStringLiteral("%1").arg(std::atoll(t[1]), 6, 10, QLatin1Char('0'));
+                };
+                if (!command("BEGIN") || !sNumbers->exec({}, 2, took) || *edp == 0)
+                    return false;
+                const QByteArray edpText = QByteArray::number(*edp), amountText = QByteArray::number(amount);
+                bool marked = false;
+                return sHead->exec({ edpText, number->toUtf8(), customerText, amountText, key.toUtf8() })
+                    && sLine->exec({ edpText, bikouText, amountText })
+                    && sMark->exec({ edpText, QByteArray::number(urg) }, 1,
+                        [&](const char *const *t) {
+                            *urgNo = QString::fromUtf8(t[0]);
+                            marked = true;
+                        })
+                    && marked && command("COMMIT");
+            };
+        } else {
+            begin.emplace(db, QStringLiteral("BEGIN IMMEDIATE"));
+            commit.emplace(db, QStringLiteral("COMMIT"));
+            numbers.emplace(db, QLatin1String(kNumbers));
+            head.emplace(db, QLatin1String(kHead));
+            line.emplace(db, QLatin1String(kLine));
+            mark.emplace(db, QLatin1String(kMark));
+            if (!numbers->ok() || !head->ok() || !line->ok() || !mark->ok()) {
+                state.SkipWithError("prepare");
+                return;
+            }
+            row = [&](qint64 urg, qlonglong amount, const QString &key, QString *number, qint64 *edp,
+                      QString *urgNo) {
+                *edp = 0;
+                if (!begin->exec()
+                    || !numbers->execRows(2,
+                        [&](const qlonglong *v) {
+                            if (v[0] == 104)
+                                *edp = v[1];
+                            else
+                                *number = QStringLiteral("%1").arg(v[1], 6, 10, QLatin1Char('0'));
+                        })
+                    || *edp == 0)
+                    return false;
+                head->bind(0, qlonglong(*edp));
+                head->bind(1, *number);
+                head->bind(2, customer);
+                head->bind(3, amount);
+                head->bind(4, key);
+                line->bind(0, qlonglong(*edp));
+                line->bind(1, bikou);
+                line->bind(2, amount);
+                mark->bind(0, qlonglong(*edp));
+                mark->bind(1, qlonglong(urg));
+                return head->exec() && line->exec() && mark->execText(urgNo) && commit->exec();
+            };
+        }
         for (int i = 0; i < rows; ++i) {
             const qint64 urg = kFirstUrg + i;
-            const qint64 edp = held + i + 1;
             const qlonglong amount = 1000 + urg % 500;
             const QString payment = QString::asprintf("1%07d01%07lld", 3, urg % 10000000);
-            QString urgNo;
-            slipNo.bind(0, qlonglong(urg));
-            head.bind(0, qlonglong(edp));
-            head.bind(1, QString::number(edp));
-            head.bind(2, customer);
-            head.bind(3, amount);
-            head.bind(4, QStringLiteral("12|%1|%2|20240410|1230").arg(payment).arg(amount));
-            line.bind(0, qlonglong(edp));
-            line.bind(1, bikou);
-            line.bind(2, amount);
-            mark.bind(0, qlonglong(edp));
-            mark.bind(1, qlonglong(urg));
-            if (!transaction(true) || !slipNo.execText(&urgNo) || !head.exec() || !line.exec() || !mark.exec()
-                || !transaction(false)) {
+            QString number, urgNo;
+            qint64 edp = 0;
+            if (!row(urg, amount, QStringLiteral("12|%1|%2|20240410|1230").arg(payment).arg(amount), &number,
+                    &edp, &urgNo)) {
                 state.SkipWithError("insert");
                 return;
             }
             log.write(cp932::encode(QStringLiteral(
                 "%1行目,【郵便振替】,%2,%3,\"%4\",%5,【郵便振替】を入金伝票として取り込みました。\r\n")
                                         .arg(i + 1)
-                                        .arg(edp)
+                                        .arg(number)
                                         .arg(code.trimmed(), customer.trimmed(), urgNo.trimmed())));
         }
         log.close();

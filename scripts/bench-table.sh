@@ -155,11 +155,11 @@ pairs = {
   "bench_preview": [("preview sales slips, first page (600 pages) beside the PDF", "BM_PreviewFirstPage_600", "BM_Pdf_600", 0.1),
                     ("preview sales slips, first page (6,000 pages) beside the PDF", "BM_PreviewFirstPage_6000", "BM_Pdf_6000", 0.1)],
   "bench_backup": [("backup at exit", "BM_Backup", "BM_OnlineBackupCab", None)],
-  "bench_d090tori": [("deposit import (1k lines)", "import_1k", "plain_insert_1k", None),
-                     ("deposit import (10k lines)", "import_10k", "plain_insert_10k", None),
-                     ("deposit import (10k lines, 100k held)", "import_10k_held_100k", "plain_insert_10k_held_100k", None),
-                     ("import preview (10k lines)", "preview_10k", "plain_preview_10k", None),
-                     ("import preview (100k lines)", "preview_100k", "plain_preview_100k", None)],
+  "bench_d090tori": [("deposit import (1k lines)", "import_1k", "plain_insert_1k", 1.5),
+                     ("deposit import (10k lines)", "import_10k", "plain_insert_10k", 1.5),
+                     ("deposit import (10k lines, 100k held)", "import_10k_held_100k", "plain_insert_10k_held_100k", 1.5),
+                     ("import preview (10k lines)", "preview_10k", "plain_preview_10k", 1.5),
+                     ("import preview (100k lines)", "preview_100k", "plain_preview_100k", 1.5)],
 }
 def runs(path):
     # Every run in the order it ran: name, wall ms, CPU ms, MB.

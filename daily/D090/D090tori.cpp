@@ -7,10 +7,10 @@
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
-#include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
@@ -506,30 +506,44 @@ bool TD090Torikomi::lookUpMany(const QString &table, const QString &keyColumn, c
         if (!err.isEmpty())
             return false;
     }
-    const QStringList wanted = QStringList(columns) << keyColumn;
-    const qsizetype width = columns.size();
-    for (const QList<long> &chunk : prtslips::Chunks(keys)) {
-        TqcomGeneralHelper g;
-        err.clear();
-        QStringList data = wanted;
-        if (g.DoProcAlter(table, 0, 6, &data, long(data.size()), err) < 0)
-            return false;
-        QVariantList values;
-        data = QStringList { prtslips::KeyIn(keyColumn, chunk, values) };
-        if (g.DoProcAlter(table, 0, 0, &data, 1, values, err) < 0)
-            return false;
-        for (bool first = true;; first = false) {
-            data = QStringList(width + 1, QString());
-            if (g.DoProcAlter(table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
-                if (!TqcomGeneral::IsReadEof(err))
-                    return false;
-                break;
-            }
-            const qint64 key = data.takeLast().trimmed().toLongLong();
-            found->insert(key, data);
-        }
-    }
     err.clear();
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    if (!db.isValid())
+        return false;
+    // Many keys a statement, read forward; the statement of the full chunks
+    // is prepared once, the shorter last one for itself.
+    const QString select = QStringLiteral("SELECT %1, %2 FROM %3 WHERE ")
+                               .arg(columns.join(QStringLiteral(", ")), keyColumn, table);
+    const int width = int(columns.size());
+    QSqlQuery q(db);
+    dbquery::readForward(q);
+    qsizetype prepared = -1;
+    for (const QList<long> &chunk : prtslips::Chunks(keys)) {
+        QVariantList values;
+        const QString in = prtslips::KeyIn(keyColumn, chunk, values);
+        if (chunk.size() != prepared) {
+            if (!q.prepare(select + in)) {
+                err = dberror::sqlExcept(q);
+                return false;
+            }
+            prepared = chunk.size();
+        }
+        qCDebug(lcDbRun).noquote() << q.lastQuery();
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec()) {
+            err = dberror::sqlExcept(q);
+            return false;
+        }
+        while (q.next()) {
+            QStringList row;
+            row.reserve(width);
+            for (int c = 0; c < width; ++c)
+                row.append(q.value(c).toString());
+            found->insert(q.value(width).toLongLong(), row);
+        }
+        q.finish();
+    }
     return true;
 }
 
@@ -697,12 +711,17 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
         cached = m_tkskCd.insert(row.number.customerNo, code);
     }
     const QString tkskCd = *cached;
+    const bool newSlip
+        = (!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
+        || (kind == collect::Sokuho && on);
+    // A new deposit that reconciles its sales slip learns the slip's number
+    // from the mark; every other row reads it first.
+    const bool reconcile = newSlip && m_stt.kshkm == 1 && kind != collect::Teisei && row.number.slipNo > 0;
     QString urgNo;
-    if (!salesSlipNo(row.number.slipNo, &urgNo, err))
+    if (!reconcile && !salesSlipNo(row.number.slipNo, &urgNo, err))
         return lookupFailed();
     bool failed = false;
-    if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
-        || (kind == collect::Sokuho && on)) {
+    if (newSlip) {
         // The block is prepared once a run (preparing reads the fixed tables
         // afresh); a new slip empties it.
         m_buf = QStringList();
@@ -723,7 +742,6 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             if (walked) {
                 // The deposit, its row identity and the reconciliation of the
                 // paid sales slip are one save.
-                const bool reconcile = m_stt.kshkm == 1 && kind != collect::Teisei && row.number.slipNo > 0;
                 if (doProc(3, 384, 0, 0, err)) {
                     m_nykn->SetKshkmTarget(reconcile ? row.number.slipNo : 0);
                     m_nykn->SetImportKey(key);
@@ -739,6 +757,13 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             }
             if (failed)
                 WriteErrLog(r, err);
+        }
+        if (reconcile && !failed) {
+            urgNo = m_nykn->ReconciledSlipNo();
+        } else if (reconcile) {
+            // The row failed already: a failed read leaves the number out of its log line.
+            QString readErr;
+            (void)salesSlipNo(row.number.slipNo, &urgNo, readErr);
         }
     } else if (isFound && kind == collect::Kakutei) {
         if (setHead(HDay, date, err) && setLine(LBikou, bikouText(kind), err)
@@ -953,7 +978,11 @@ bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
             slips.insert(long(d.slipNo));
         }
         QString &t = d.fields;
-        const auto add = [&t](const QString &text) { t += text + Data::kFieldEnd; };
+        t.reserve(96);
+        const auto add = [&t](const QString &text) {
+            t += text;
+            t += Data::kFieldEnd;
+        };
         add(f.at(0));
         add(r.companyCode);
         add(dataId);

@@ -167,8 +167,14 @@ bool TCollectFile::Next(StCollectRow &row)
     while (m_csv->ReadLine(&line, &length) == TCsvMgr::kErrorSuccess) {
         if (line.isEmpty())
             continue;
+        // Without a quote every "," ends a field: the byte is never the
+        // second byte of a double-byte character.
         QList<QByteArray> raw;
-        if (m_csv->SplitBytes(line, &raw) <= 0 || IsHeading(raw.at(0)))
+        if (!line.contains('"'))
+            raw = line.split(',');
+        else if (m_csv->SplitBytes(line, &raw) <= 0)
+            continue;
+        if (raw.isEmpty() || IsHeading(raw.at(0)))
             continue;
         QStringList fields;
         fields.reserve(raw.size());

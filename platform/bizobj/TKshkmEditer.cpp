@@ -136,20 +136,30 @@ bool apply(const Run &run, int target, int mode, qint64 edp, QString *code, QStr
 
 QString reconcileStatement()
 {
-    return salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0 AND %1 = (SELECT n.iTkskEDPNo FROM "
-                                     "NyknDnpy n WHERE n.iNyknEDPNo = ?)")
-                          .arg(QLatin1String(kBilledTo)));
+    static const QString statement
+        = salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0 AND %1 = (SELECT n.iTkskEDPNo FROM "
+                                    "NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+                         .arg(QLatin1String(kBilledTo)))
+        + QStringLiteral(" RETURNING cUrgDnpyNo");
+    return statement;
 }
 
-bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError)
+bool reconcile(
+    const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError, QString *salesNo)
 {
     code->clear();
+    if (salesNo)
+        salesNo->clear();
     // The sales slip's customer checked by the mark itself; why it was not
     // marked is read only when it was not.
     QSqlQuery *q = exec(run, reconcileStatement(), { 1, nyknEdp, urgEdp, nyknEdp }, "sales mark", dbError);
     if (!q)
         return false;
-    return q->numRowsAffected() > 0 || refusal(run, urgEdp, nyknEdp, code, dbError);
+    const bool marked = q->next();
+    if (marked && salesNo)
+        *salesNo = q->value(0).toString();
+    q->finish();
+    return marked || refusal(run, urgEdp, nyknEdp, code, dbError);
 }
 
 QString releaseStatement(bool changed)

@@ -51,9 +51,12 @@ Run runOn(const QSqlDatabase &db);
 // as apply, and with "D090E_KSHKM_TKSK" when the sales
 // slip is billed to another customer than the deposit's (the sales slip's
 // absence comes first, then the customer, then an earlier mark).
-[[nodiscard]] bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);
-// The statement of reconcile that marks the sales slip; its values: 1, the
-// deposit, the sales slip and the deposit again.
+// *salesNo (when given) receives the marked sales slip's number.
+[[nodiscard]] bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError,
+    QString *salesNo = nullptr);
+// The statement of reconcile that marks the sales slip and answers its
+// number (a row when marked); its values: 1, the deposit, the sales slip and
+// the deposit again.
 QString reconcileStatement();
 
 // Takes off the marks that the deposit nyknEdp made: of every sales slip it

@@ -232,8 +232,8 @@ void TSlipEngine::DoProc(
 {
     sError.clear();
     RetVal = 0;
-    while (struc.size() < d->k.slotCount())
-        struc.append(QString());
+    if (struc.size() < d->k.slotCount())
+        struc.resize(d->k.slotCount()); // one allocation, not one a slot
     d->buf = &struc;
     d->msgs.clear();
     d->dbError.clear();

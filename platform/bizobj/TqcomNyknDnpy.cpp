@@ -188,6 +188,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
     engine().setAfterWrite(
         [this, run](const QSqlDatabase &, qint64 edp, bool isNew, QString *code, QString *dbError) {
             const qint64 urg = isNew ? m_kshkmTarget : 0;
+            m_reconciledNo.clear();
             if (isNew)
                 m_kshkmTarget = 0;
             // A new deposit's insert wrote its import key.
@@ -216,7 +217,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
                 return kshkm::release(run, edp, true, &released, dbError);
             }
             // The sales slip must be billed to the deposit's customer as written.
-            return urg <= 0 || kshkm::reconcile(run, urg, edp, code, dbError);
+            return urg <= 0 || kshkm::reconcile(run, urg, edp, code, dbError, &m_reconciledNo);
         });
     // A new deposit's import key and reconciled marks go in with its rows; a
     // key another deposit holds already is refused by its unique index.

@@ -53,6 +53,9 @@ public:
     // 0: none.
     void SetKshkmTarget(qint64 urgEdp) { m_kshkmTarget = urgEdp; }
     qint64 KshkmTarget() const { return m_kshkmTarget; }
+    // The number of the sales slip that the last real save of a new deposit
+    // reconciled, as its mark answered it (empty: none).
+    const QString &ReconciledSlipNo() const { return m_reconciledNo; }
     // The identity of the import row the next real save writes (cTrkmKey; a
     // new deposit's insert writes it); a save whose identity another deposit
     // holds already is refused with "D090E_TORIKOMI_ZUMI". Used up by that
@@ -69,5 +72,6 @@ public:
 
 private:
     qint64 m_kshkmTarget = 0;
+    QString m_reconciledNo;
     QString m_importKey;
 };

@@ -3,6 +3,7 @@
 // round trip from printed payment slips to the rows read back.
 
 #include "base/Cp932.h"
+#include "base/CsvMgr.h"
 #include "platform/bizobj/TCollectFile.h"
 #include "platform/bizobj/TFurikomiCode.h"
 
@@ -176,6 +177,34 @@ TEST_F(CollectFileTest, TitleRowsAndEmptyLinesTakeNoRowNumber)
     EXPECT_EQ(int(rows[3].verdict), int(Verdict::Ok));
     EXPECT_EQ(rows[3].number.customerNo, 1234567);
     EXPECT_EQ(rows[3].date2, 20240403);
+}
+
+// A line's fields are those of the CSV splitter, whether the line holds
+// quotes or not: empty fields, a trailing separator, double-byte text (its
+// second bytes are never a separator) and a quoted separator.
+TEST_F(CollectFileTest, FieldsAsTheSplitterReadsThem)
+{
+    const QStringList lines = {
+        QStringLiteral("12,20240401,1230,,012345,,,11234567,017654321,5400,,,,20240403,"),
+        QStringLiteral("12,20240401,1230,入金ﾃｽﾄ表示,012345,,,11234567,017654321,5400,ソ,,,20240403,x"),
+        QStringLiteral("12,20240401,1230,\"a,b\",012345,,,11234567,017654321,5400,,,,20240403,x"),
+        QStringLiteral("2,20240401,0915,\"表\",10001230,70000456,,1000,,,,20240402,"),
+    };
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QByteArray bytes = cp932::encode(line);
+        TCsvMgr csv;
+        csv.SetSeparator(QStringLiteral(","));
+        csv.SetQuote(QStringLiteral("\""));
+        QList<QByteArray> raw;
+        ASSERT_GT(csv.SplitBytes(bytes, &raw), 0);
+        QStringList expected;
+        for (const QByteArray &f : std::as_const(raw))
+            expected << cp932::decode(f);
+        const QList<StCollectRow> rows = readAll(write(bytes + "\r\n"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].fields, expected);
+    }
 }
 
 // A UTF-8 file: its Japanese title row still reads as a title (its bytes

@@ -201,6 +201,53 @@ TEST_F(D090ToriTest, EachKindRegistersAndReconcilesAsItsKindSays)
     EXPECT_FALSE(QFile::exists(m_user + QStringLiteral("入金取込ERROR.TXT")));
 }
 
+// A row refused in the middle of a file (its sales slip reconciled by hand
+// already) leaves no deposit and no mark of its own; the rows around it are
+// stored and reconciled as every row is, and each log line names its sales
+// slip, whether its number came with the mark or was read for the refusal.
+TEST_F(D090ToriTest, ARefusedRowLeavesOnlyItselfUnwritten)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1 WHERE iUrgEDPNo = 704")));
+    const QString p = file({ conveniLine(2, 3, 701, QStringLiteral("21600")),
+        postalLine(12, 3, 704, QStringLiteral("3000")), postalLine(12, 3, 702, QStringLiteral("5400")) });
+    ASSERT_TRUE(run(p, 3));
+    EXPECT_EQ(m_tori->Count().kakutei, 1);
+    EXPECT_EQ(m_tori->Count().yubin, 1);
+    EXPECT_EQ(m_tori->Count().errors, 1);
+    const QStringList rows = depositRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], slipNo(0) + QStringLiteral(" 20240412 000003 21600 コンビニ 入金【確定】 3 1"));
+    EXPECT_EQ(rows[1], slipNo(1) + QStringLiteral(" 20240413 000003 5400 コンビニ 入金【郵便振替】 3 1"));
+    // Each paid sales slip names the deposit that reconciled it; the refused
+    // one keeps its mark by hand and names none.
+    const auto paidBy = [this](int urg) {
+        return scalar(
+            QStringLiteral("SELECT n.cNyknDnpyNo FROM UrgDnpy u LEFT JOIN NyknDnpy n ON n.iNyknEDPNo = "
+                           "u.iKshkmNyknEDPNo WHERE u.iUrgEDPNo = ?"),
+            { urg })
+            .toString()
+            .trimmed();
+    };
+    EXPECT_EQ(paidBy(701), slipNo(0));
+    EXPECT_EQ(paidBy(702), slipNo(1));
+    EXPECT_EQ(paidBy(704), QString());
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", 704), 1);
+    const QStringList log = resultLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("1行目,【確定】,%1,000003,").arg(slipNo(0))))
+        << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral(",U701,【確定】を入金伝票として登録しました。")))
+        << log[1].toStdString();
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("2行目,【郵便振替】,,"))) << log[2].toStdString();
+    EXPECT_TRUE(
+        log[2].endsWith(QStringLiteral(",U704,エラーのため登録できませんでした。（内容はエラーログ参照）")))
+        << log[2].toStdString();
+    EXPECT_TRUE(log[3].startsWith(QStringLiteral("3行目,【郵便振替】,%1,000003,").arg(slipNo(1))))
+        << log[3].toStdString();
+    EXPECT_TRUE(log[3].contains(QStringLiteral(",U702,【郵便振替】を入金伝票として取り込みました。")))
+        << log[3].toStdString();
+}
+
 // An imported row prepares no statement of its own: a run of three rows
 // prepares what a run of one row does (the fixed tables it reads once a run),
 // nothing for each row's deposit, import key or reconciliation.
@@ -818,7 +865,8 @@ TEST_F(D090ToriTest, PreviewLooksUpEachCustomerAndSlipOnce)
     m_tori->Stt().filePath = file(lines);
     QList<StD090ConveniData> rows;
     const QStringList statements
-        = fdktest::StatementsDuring([&] { ASSERT_TRUE(m_tori->MakePreviewData(rows)); });
+        = fdktest::StatementsDuring([&] { ASSERT_TRUE(m_tori->MakePreviewData(rows)); },
+            { QStringLiteral("fdk.db.statements"), QStringLiteral("fdk.db.run") });
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Tksk")), 1) << statements.join(u'\n').toStdString();
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1);
     ASSERT_EQ(rows.size(), 60);
