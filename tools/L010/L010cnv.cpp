@@ -133,7 +133,7 @@ void TL010Cnv::RestoreState(const StepState &state)
 }
 
 int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
-    QString *errorText, QString *errorTag)
+    QString *errorText, QString *errorTag, RecordWrites writes)
 {
     const l010::BtiKind *kind = l010::findKind(fileName);
     BtiFile file;
@@ -149,10 +149,14 @@ int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const R
         return Failed;
     }
     m_fileCount = file.count();
+    const bool savepoints = writes == SeveralWrites || db.driverName() != QLatin1String("QSQLITE");
     BtiRecord record;
     QString readError;
     while (file.next(&record, &readError)) {
-        {
+        if (!savepoints) {
+            m_undoRecord = false;
+            fn(record, file.where());
+        } else {
             // A refused record leaves none of its writes; on PostgreSQL the
             // savepoint also keeps the step's transaction usable after it.
             DbTransaction saved(db);

@@ -98,11 +98,16 @@ public:
     void AdvanceScale();
 
     using RecordFn = std::function<void(const l010::BtiRecord &record, const QString &where)>;
+    // What fn writes of a record: several statements, or at most one that
+    // comes last (nothing is refused after it).
+    enum RecordWrites { SeveralWrites, OneWrite };
     // The read loop of a record file: every record handed to fn (which counts
     // what it converts) and followed by Advance. Ok, Cancelled, or Failed with the file's tag in
-    // *errorTag and the reason in *errorText.
+    // *errorTag and the reason in *errorText. Each record's writes run under a
+    // savepoint of their own; a record of one write needs none on SQLite,
+    // where a failed statement leaves nothing and the transaction usable.
     [[nodiscard]] int ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
-        QString *errorText, QString *errorTag);
+        QString *errorText, QString *errorTag, RecordWrites writes = SeveralWrites);
 
     // Kind of an old index text: 1 it begins with kana (the kana index), 0 a
     // valid index key (up to 5 letters or digits), -1 empty or neither.

@@ -5,12 +5,14 @@
 
 #include "base/Cp932.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbTransaction.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 
 using l010::BtiFile;
 using l010::BtiRecord;
@@ -345,13 +347,17 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
         *errorTag = QStringLiteral("CMOD");
         return Failed;
     }
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral(
-        "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, cTni, "
-        "iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
-        "mHnbTnk3, "
-        "mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const std::unique_ptr<DbPreparedWrite> ins = DbPreparedWrite::prepare(db,
+        QStringLiteral(
+            "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, cTni, "
+            "iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
+            "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        errorText);
+    if (!ins) {
+        *errorTag = QStringLiteral("CMOD");
+        return Failed;
+    }
     // The step starts on an empty product table: the codes saved so far are the ones it holds.
     QSet<QString> savedCodes;
     int index = 0;
@@ -410,31 +416,33 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             const int kind = ChkIKeyKind(index6);
             const int kb1 = rec.u16(0) ? classes.value(QStringLiteral("1022:%1").arg(rec.u16(0)), 0) : 0;
             const int kb2 = rec.u16(2) ? classes.value(QStringLiteral("1023:%1").arg(rec.u16(2)), 0) : 0;
-            ins.addBindValue(edp);
-            ins.addBindValue(saved);
-            ins.addBindValue(entry.name);
-            ins.addBindValue(ReplaceQuote(shortName));
-            ins.addBindValue(kind == 1 ? index6 : QString(QLatin1String("")));
-            ins.addBindValue(kind == 0 ? index6 : QString(QLatin1String("")));
-            ins.addBindValue(jan);
-            ins.addBindValue(kikk);
-            ins.addBindValue(unit);
-            ins.addBindValue(kb1);
-            ins.addBindValue(kb2);
-            ins.addBindValue(taxIncluded ? 2 : 1); // 内税 / 外税
-            ins.addBindValue(taxIncluded ? 2 : 1);
-            ins.addBindValue(price[0]); // the standard price: price 1 as given, the tax kind says which side
+            int at = 0;
+            const auto bind = [&](const QVariant &v) { ins->bind(at++, v); };
+            bind(edp);
+            bind(saved);
+            bind(entry.name);
+            bind(ReplaceQuote(shortName));
+            bind(kind == 1 ? index6 : QString(QLatin1String("")));
+            bind(kind == 0 ? index6 : QString(QLatin1String("")));
+            bind(jan);
+            bind(kikk);
+            bind(unit);
+            bind(kb1);
+            bind(kb2);
+            bind(taxIncluded ? 2 : 1); // 内税 / 外税
+            bind(taxIncluded ? 2 : 1);
+            bind(price[0]); // the standard price: price 1 as given, the tax kind says which side
             for (int i = 0; i < 4; ++i)
-                ins.addBindValue(taxIncluded ? zero : price[i]);
+                bind(taxIncluded ? zero : price[i]);
             for (int i = 0; i < 4; ++i)
-                ins.addBindValue(taxIncluded ? price[i] : zero);
-            ins.addBindValue(price[4]);
-            if (!ins.exec())
-                return Refuse(label, code, dberror::sqlExcept(ins));
+                bind(taxIncluded ? price[i] : zero);
+            bind(price[4]);
+            if (!ins->exec())
+                return Refuse(label, code, ins->error());
             savedCodes.insert(saved);
             ++edp;
         },
-        errorText, errorTag);
+        errorText, errorTag, OneWrite);
     if (r == Ok)
         m_log.EndStep(label);
     return r;
