@@ -358,12 +358,17 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
         *errorTag = QStringLiteral("CMOD");
         return Failed;
     }
+    // No savepoint a product: the rows go in chunks, a refused one undone alone.
+    TL010ChunkedWrite rows(db, ins.get());
+    QString failure;
     // The step starts on an empty product table: the codes saved so far are the ones it holds.
     QSet<QString> savedCodes;
     int index = 0;
     const int r = ReadFile(
         QStringLiteral("COMMODIT.BTI"), kWaitShhn,
         [&](const BtiRecord &rec, const QString &) {
+            if (!failure.isEmpty())
+                return; // the step fails
             m_log.CountRecord();
             QString code, shortName, index6, name, jan, kikk, unit;
             const QString bad = BadTexts(rec,
@@ -416,8 +421,9 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             const int kind = ChkIKeyKind(index6);
             const int kb1 = rec.u16(0) ? classes.value(QStringLiteral("1022:%1").arg(rec.u16(0)), 0) : 0;
             const int kb2 = rec.u16(2) ? classes.value(QStringLiteral("1023:%1").arg(rec.u16(2)), 0) : 0;
-            int at = 0;
-            const auto bind = [&](const QVariant &v) { ins->bind(at++, v); };
+            QVariantList row;
+            row.reserve(23);
+            const auto bind = [&](const QVariant &v) { row.append(v); };
             bind(edp);
             bind(saved);
             bind(entry.name);
@@ -437,12 +443,25 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             for (int i = 0; i < 4; ++i)
                 bind(taxIncluded ? price[i] : zero);
             bind(price[4]);
-            if (!ins->exec())
-                return Refuse(label, code, ins->error());
+            QString error;
+            switch (rows.write(row, &error)) {
+            case TL010ChunkedWrite::Written:
+                break;
+            case TL010ChunkedWrite::Refused:
+                return Refuse(label, code, error);
+            case TL010ChunkedWrite::Failed:
+                failure = error;
+                return;
+            }
             savedCodes.insert(saved);
             ++edp;
         },
-        errorText, errorTag, OneWrite);
+        errorText, errorTag, ChunkedRow);
+    if (r == Ok && (!failure.isEmpty() || !rows.finish(&failure))) {
+        *errorText = failure;
+        *errorTag = QStringLiteral("CMOD");
+        return Failed;
+    }
     if (r == Ok)
         m_log.EndStep(label);
     return r;
