@@ -4,8 +4,8 @@
 //
 //   BM_ConvertProducts  the converter's run over a work folder whose other
 //                       record files are empty: checked reader, refusal
-//                       checks, a savepoint per record, one transaction for
-//                       the step, the product list
+//                       checks, the rows in chunks of a savepoint each, one
+//                       transaction for the step, the product list
 //   BM_PlainInsert      the same file read whole, the same texts decoded and
 //                       the same product rows inserted by one statement
 //                       prepared on the engine's own handle (SQLite's
