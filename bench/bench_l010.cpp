@@ -4,18 +4,20 @@
 //
 //   BM_ConvertProducts  the converter's run over a work folder whose other
 //                       record files are empty: checked reader, refusal
-//                       checks, a savepoint per record, one transaction for
-//                       the step, the product list
+//                       checks, the rows in chunks of a savepoint each, one
+//                       transaction for the step, the product list
 //   BM_PlainInsert      the same file read whole, the same texts decoded and
-//                       the same product rows inserted by one prepared
-//                       statement in one transaction
+//                       the same product rows inserted by one statement
+//                       prepared on the engine's own handle (SQLite's
+//                       sqlite3_stmt, libpq's prepared statement), values
+//                       bound by type, in one transaction
 //   BM_ConvertSales     the converter's run over a folder of ten products,
 //                       one customer and the slips: every slip through the
 //                       sales-slip object (amounts, tax, totals, numbering)
-//   BM_PlainSales       the same rows written plainly: the header and lines
-//                       with the values the object stores, the key and
-//                       slip-number counters moved on once, in one
-//                       transaction
+//   BM_PlainSales       the same rows written plainly on the engine's handle:
+//                       the header and lines with the values the object
+//                       stores, the key and slip-number counters moved on
+//                       once, in one transaction
 //
 // Each run of either side ends by comparing what it wrote (the product rows;
 // the slips, lines and counters), all but the time stamps, with the other
@@ -33,7 +35,6 @@
 #include "BenchServer.h"
 
 #include "base/Cp932.h"
-#include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "tools/L010/L010bti.h"
@@ -43,6 +44,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,9 +52,12 @@
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -278,6 +283,153 @@ void BM_ConvertProducts(benchmark::State &state)
     state.counters["products"] = double(c.products());
 }
 
+// A statement of the plain sides, prepared once on the engine's own handle:
+// on SQLite a sqlite3_stmt stepped and reset per row, on the server a
+// statement prepared by libpq and executed per row. Values are bound by
+// type (on the server as their texts); placeholders are '?'.
+class PlainStatement
+{
+public:
+    PlainStatement(const QSqlDatabase &db, const char *sql)
+    {
+        const QVariant h = db.driver()->handle();
+        QByteArray text(sql);
+        int count = 0;
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            m_pg = *static_cast<PGconn *const *>(h.data());
+            QByteArray numbered;
+            for (const char c : text)
+                numbered += c == '?' ? "$" + QByteArray::number(++count) : QByteArray(1, c);
+            static int statements = 0;
+            m_name = "fdk_l010_plain_" + QByteArray::number(++statements);
+            PGresult *r = PQprepare(m_pg, m_name.constData(), numbered.constData(), count, nullptr);
+            m_ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!m_ok)
+                m_error = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+        } else {
+            m_lite = *static_cast<sqlite3 *const *>(h.data());
+            m_ok = sqlite3_prepare_v3(m_lite, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                       &m_st, nullptr)
+                == SQLITE_OK;
+            if (!m_ok)
+                m_error = QString::fromUtf8(sqlite3_errmsg(m_lite));
+            count = m_st ? sqlite3_bind_parameter_count(m_st) : 0;
+        }
+        m_values.resize(size_t(count));
+        m_pointers.resize(size_t(count));
+    }
+    ~PlainStatement()
+    {
+        sqlite3_finalize(m_st);
+        if (m_pg && m_ok)
+            PQclear(PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
+    }
+    PlainStatement(const PlainStatement &) = delete;
+    PlainStatement &operator=(const PlainStatement &) = delete;
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+    // Placeholders numbered from 0.
+    void bindInt(int at, qint64 v)
+    {
+        if (m_st)
+            sqlite3_bind_int64(m_st, at + 1, v);
+        else
+            m_values[size_t(at)] = QByteArray::number(v);
+    }
+    void bindDouble(int at, double v)
+    {
+        if (m_st)
+            sqlite3_bind_double(m_st, at + 1, v);
+        else
+            m_values[size_t(at)] = QByteArray::number(v, 'g', 17);
+    }
+    void bindText(int at, const QString &v)
+    {
+        m_values[size_t(at)] = v.toUtf8();
+        if (m_st) {
+            const QByteArray &b = m_values[size_t(at)];
+            sqlite3_bind_text(m_st, at + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+        }
+    }
+
+    bool step()
+    {
+        if (m_st) {
+            const int rc = sqlite3_step(m_st);
+            sqlite3_reset(m_st);
+            if (rc == SQLITE_DONE)
+                return true;
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_lite));
+            return false;
+        }
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_pointers[i] = m_values[i].constData();
+        PGresult *r = PQexecPrepared(
+            m_pg, m_name.constData(), int(m_values.size()), m_pointers.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            m_error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    }
+
+private:
+    sqlite3 *m_lite = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+    PGconn *m_pg = nullptr;
+    QByteArray m_name;
+    std::vector<QByteArray> m_values;
+    std::vector<const char *> m_pointers;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// BEGIN, COMMIT or ROLLBACK on the engine's own handle; false with the
+// engine's text in *error.
+bool plainExec(const QSqlDatabase &db, const char *sql, QString *error)
+{
+    const QVariant h = db.driver()->handle();
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        PGresult *r = PQexec(*static_cast<PGconn *const *>(h.data()), sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            *error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    }
+    sqlite3 *lite = *static_cast<sqlite3 *const *>(h.data());
+    const bool ok = sqlite3_exec(lite, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        *error = QString::fromUtf8(sqlite3_errmsg(lite));
+    return ok;
+}
+
+// A text field of an old record: CP932 up to its first NUL.
+QString recordText(const char *rec, int off, int width)
+{
+    const char *end = static_cast<const char *>(std::memchr(rec + off, 0, size_t(width)));
+    return cp932::decode(QByteArray(rec + off, end ? int(end - rec - off) : width));
+}
+
+double recordDouble(const char *at)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(at);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+QByteArray readWhole(const QString &folder, const char *name)
+{
+    QFile f(QDir(folder).filePath(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The product rows of the file by one statement prepared on the engine's
+// handle, in one transaction (the converter's unit: its product step).
 void BM_PlainInsert(benchmark::State &state)
 {
     Company &c = company();
@@ -285,63 +437,57 @@ void BM_PlainInsert(benchmark::State &state)
         state.PauseTiming();
         c.clearProducts();
         state.ResumeTiming();
-        QFile f(QDir(c.work).filePath(QStringLiteral("COMMODIT.BTI")));
-        if (!f.open(QIODevice::ReadOnly)) {
+        const QByteArray all = readWhole(c.work, "COMMODIT.BTI");
+        if (all.size() < 16) {
             state.SkipWithError("cannot read the file");
             break;
         }
-        const QByteArray all = f.readAll();
         QString error;
-        QSqlDatabase db = TDbRegistry::instance().current(&error);
-        DbTransaction tx(db);
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral(
-            "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, "
-            "cTni, "
-            "iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
-            "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const int count = qFromLittleEndian<qint32>(all.constData() + 8);
-        const auto text = [&](const char *rec, int off, int width) {
-            const char *end = static_cast<const char *>(std::memchr(rec + off, 0, size_t(width)));
-            return cp932::decode(QByteArray(rec + off, end ? int(end - rec - off) : width));
-        };
-        const auto dbl = [](const char *at) {
-            const quint64 bits = qFromLittleEndian<quint64>(at);
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        };
-        bool ok = tx.isActive();
-        for (int i = 0; i < count && ok; ++i) {
-            const char *rec = all.constData() + 16 + qsizetype(i) * kSize;
-            const double packing = dbl(rec + 153);
-            QString name = text(rec, 70, 37);
-            if (packing != 0)
-                name += QStringLiteral("(%1入)").arg(qint64(packing / 100));
-            ins.addBindValue(i + 1);
-            ins.addBindValue(text(rec, 4, 14));
-            ins.addBindValue(name);
-            ins.addBindValue(text(rec, 18, 46));
-            ins.addBindValue(QString(QLatin1String("")));
-            ins.addBindValue(QString(QLatin1String("")));
-            ins.addBindValue(text(rec, 107, 15));
-            ins.addBindValue(text(rec, 122, 31));
-            ins.addBindValue(text(rec, 161, 5));
-            ins.addBindValue(0);
-            ins.addBindValue(0);
-            ins.addBindValue(1);
-            ins.addBindValue(1);
-            ins.addBindValue(dbl(rec + 166));
-            for (int k = 0; k < 4; ++k)
-                ins.addBindValue(dbl(rec + 166 + 8 * k));
-            for (int k = 0; k < 4; ++k)
-                ins.addBindValue(0);
-            ins.addBindValue(dbl(rec + 198));
-            ok = ins.exec();
+        const QSqlDatabase db = TDbRegistry::instance().current(&error);
+        bool ok = plainExec(db, "BEGIN", &error);
+        {
+            PlainStatement ins(db,
+                "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, "
+                "cTni, iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, "
+                "mHnbTnk2, mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            ok = ok && ins.ok();
+            const QString empty(QLatin1String(""));
+            const int count = qFromLittleEndian<qint32>(all.constData() + 8);
+            for (int i = 0; i < count && ok; ++i) {
+                const char *rec = all.constData() + 16 + qsizetype(i) * kSize;
+                const double packing = recordDouble(rec + 153);
+                QString name = recordText(rec, 70, 37);
+                if (packing != 0)
+                    name += QStringLiteral("(%1入)").arg(qint64(packing / 100));
+                ins.bindInt(0, i + 1);
+                ins.bindText(1, recordText(rec, 4, 14));
+                ins.bindText(2, name);
+                ins.bindText(3, recordText(rec, 18, 46));
+                ins.bindText(4, empty);
+                ins.bindText(5, empty);
+                ins.bindText(6, recordText(rec, 107, 15));
+                ins.bindText(7, recordText(rec, 122, 31));
+                ins.bindText(8, recordText(rec, 161, 5));
+                ins.bindInt(9, 0);
+                ins.bindInt(10, 0);
+                ins.bindInt(11, 1);
+                ins.bindInt(12, 1);
+                ins.bindDouble(13, recordDouble(rec + 166));
+                for (int k = 0; k < 4; ++k)
+                    ins.bindDouble(14 + k, recordDouble(rec + 166 + 8 * k));
+                for (int k = 0; k < 4; ++k)
+                    ins.bindInt(18 + k, 0);
+                ins.bindDouble(22, recordDouble(rec + 198));
+                ok = ins.step();
+            }
+            if (!ok && error.isEmpty())
+                error = ins.error();
         }
-        if (!ok || !tx.commit()) {
-            state.SkipWithError("plain insert failed");
+        if (!ok || !plainExec(db, "COMMIT", &error)) {
+            QString ignored;
+            (void)plainExec(db, "ROLLBACK", &ignored);
+            state.SkipWithError(qPrintable(QStringLiteral("plain insert failed: %1").arg(error)));
             break;
         }
         state.PauseTiming();
@@ -351,7 +497,6 @@ void BM_PlainInsert(benchmark::State &state)
     }
     state.counters["products"] = double(c.products());
 }
-
 // What a sales run left in the slip tables and their two counters, every
 // column but the time stamps, as one digest: the plain loop must leave the same.
 QByteArray salesDigest()
@@ -430,8 +575,9 @@ void BM_ConvertSales(benchmark::State &state)
 // The writes of the conversion for these slips done plainly: the header and
 // the lines with the values the slip object stores for this data (customer
 // K1 of closing group 0, goods lines without tax, no costs, no stock-managed
-// products) by two prepared statements, the key and slip-number counters
-// read before and written after the run, all in one transaction.
+// products) by two statements prepared on the engine's handle, the key and
+// slip-number counters read before and written after the run, all in one
+// transaction (the converter's unit: its sales step).
 void BM_PlainSales(benchmark::State &state)
 {
     Company &c = company();
@@ -453,143 +599,143 @@ void BM_PlainSales(benchmark::State &state)
         state.PauseTiming();
         clearSales();
         state.ResumeTiming();
-        QFile fh(QDir(c.sales).filePath(QStringLiteral("S_SLIPHD.BTI")));
-        QFile fl(QDir(c.sales).filePath(QStringLiteral("S_SLIP.BTI")));
-        QFile fp(QDir(c.sales).filePath(QStringLiteral("COMMODIT.BTI")));
-        if (!fh.open(QIODevice::ReadOnly) || !fl.open(QIODevice::ReadOnly) || !fp.open(QIODevice::ReadOnly)) {
+        const QByteArray heads = readWhole(c.sales, "S_SLIPHD.BTI");
+        const QByteArray lines = readWhole(c.sales, "S_SLIP.BTI");
+        const QByteArray productRecords = readWhole(c.sales, "COMMODIT.BTI");
+        if (heads.size() < 16 || lines.size() < 16 || productRecords.size() < 16) {
             state.SkipWithError("cannot read the files");
             break;
         }
-        const QByteArray heads = fh.readAll();
-        const QByteArray lines = fl.readAll();
-        const QByteArray productRecords = fp.readAll();
         QString error;
-        QSqlDatabase db = TDbRegistry::instance().current(&error);
-        DbTransaction tx(db);
-        QSqlQuery customer(db);
-        QHash<QString, int> products;
-        QSqlQuery p(db);
+        const QSqlDatabase db = TDbRegistry::instance().current(&error);
+        bool ok = plainExec(db, "BEGIN", &error);
+        // What the run reads once: the customer, the products' keys, the counters.
         int tksk = 0, timing = 0, rounding = 0, adHoc = 0;
         QString customerName;
-        if (customer.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskNm, iTaxKsnTmng, iTaxHsShr, iTkskShmCd FROM "
-                                         "Tksk WHERE cTkskCd = 'K1'"))
-            && customer.next()) {
-            tksk = customer.value(0).toInt();
-            customerName = customer.value(1).toString();
-            timing = customer.value(2).toInt();
-            rounding = customer.value(3).toInt();
-            adHoc = customer.value(4).toInt() == 0 ? 1 : 0;
-        }
-        if (p.exec(QStringLiteral("SELECT cShhnCd, iShhnEDPNo FROM Shhn"))) {
-            while (p.next())
-                products.insert(p.value(0).toString(), p.value(1).toInt());
-        }
-        // The counters are read before the run and written once after it.
-        QSqlQuery key(db);
+        QHash<QString, int> products;
         qint64 edp = 0, lastNumber = 0;
-        if (key.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")) && key.next())
-            edp = key.value(0).toLongLong();
-        QSqlQuery counter(db);
-        if (counter.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")) && counter.next())
-            lastNumber = counter.value(0).toLongLong();
-        QSqlQuery h(db);
-        h.prepare(QStringLiteral(
-            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iUrgKb, iTaxKsnTmng, iTaxHsShr, "
-            "iAkdnSht, iTkskEDPNo, cTkskNm, iTaxRateKbCd, iSkyTkskEDPNo, cSkyTkskNm, iZuijiSkyKb, mZeigaiTtl, "
-            "mTtlKngk, iMsGyouSu, mArariKngk, iLstUpdU, dLstUpdDay, cInitUrgDnpyNo) "
-            "VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        QSqlQuery l(db);
-        l.prepare(QStringLiteral(
-            "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
-            "iTaxRateKbCd, iTaxKb, iKaniTaxJgyKb, mKngk, mArariKngk) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const auto text = [](const char *rec, int off, int width) {
-            const char *end = static_cast<const char *>(std::memchr(rec + off, 0, size_t(width)));
-            return cp932::decode(QByteArray(rec + off, end ? int(end - rec - off) : width));
-        };
-        const auto dbl = [](const char *at) {
-            const quint64 bits = qFromLittleEndian<quint64>(at);
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        };
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ok = ok
+                && q.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskNm, iTaxKsnTmng, iTaxHsShr, iTkskShmCd FROM "
+                                         "Tksk WHERE cTkskCd = 'K1'"))
+                && q.next();
+            if (ok) {
+                tksk = q.value(0).toInt();
+                customerName = q.value(1).toString();
+                timing = q.value(2).toInt();
+                rounding = q.value(3).toInt();
+                adHoc = q.value(4).toInt() == 0 ? 1 : 0;
+            }
+            ok = ok && q.exec(QStringLiteral("SELECT cShhnCd, iShhnEDPNo FROM Shhn"));
+            while (ok && q.next())
+                products.insert(q.value(0).toString(), q.value(1).toInt());
+            ok = ok && q.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")) && q.next();
+            if (ok)
+                edp = q.value(0).toLongLong();
+            ok = ok && q.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")) && q.next();
+            if (ok)
+                lastNumber = q.value(0).toLongLong();
+            if (!ok && error.isEmpty())
+                error = q.lastError().text();
+        }
         // A product's packing follows its name on the line, where it fits.
         QHash<QString, QString> suffixes;
         for (int i = 0, n = qFromLittleEndian<qint32>(productRecords.constData() + 8); i < n; ++i) {
             const char *rec = productRecords.constData() + 16 + qsizetype(i) * kSize;
-            const double packing = dbl(rec + 153);
+            const double packing = recordDouble(rec + 153);
             if (packing != 0)
-                suffixes.insert(text(rec, 4, 14), QStringLiteral("(%1入)").arg(qint64(packing / 100)));
+                suffixes.insert(recordText(rec, 4, 14), QStringLiteral("(%1入)").arg(qint64(packing / 100)));
         }
-        const int user = TDbRegistry::instance().login().userCode;
-        const QString stamp = dbvalue::storedDateTime(QDateTime::currentDateTime());
-        const int count = qFromLittleEndian<qint32>(heads.constData() + 8);
-        bool ok = tx.isActive();
-        const char *line = lines.constData() + 16;
-        for (int i = 0; i < count && ok; ++i) {
-            const char *rec = heads.constData() + 16 + qsizetype(i) * 212;
-            const int n = qFromLittleEndian<quint16>(rec + 192);
-            double total = 0;
-            for (int k = 0; k < n; ++k)
-                total += dbl(line + 220 * k + 133);
-            const QString number = text(rec, 0, 16);
-            ++edp;
-            lastNumber = qMax(lastNumber, number.toLongLong());
-            h.addBindValue(edp);
-            h.addBindValue(number);
-            h.addBindValue(qFromLittleEndian<qint32>(rec + 30));
-            h.addBindValue(int(rec[64]));
-            h.addBindValue(timing);
-            h.addBindValue(rounding);
-            h.addBindValue(tksk);
-            h.addBindValue(customerName);
-            h.addBindValue(int(rec[168]) + 1);
-            h.addBindValue(tksk);
-            h.addBindValue(customerName);
-            h.addBindValue(adHoc);
-            h.addBindValue(total);
-            h.addBindValue(total);
-            h.addBindValue(n);
-            h.addBindValue(total);
-            h.addBindValue(user);
-            h.addBindValue(stamp);
-            h.addBindValue(number);
-            ok = h.exec();
-            for (int k = 0; k < n && ok; ++k, line += 220) {
-                const double amount = dbl(line + 133);
-                l.addBindValue(edp);
-                l.addBindValue(k + 1);
-                l.addBindValue(int(line[36]));
-                const QString code = text(line, 37, 14);
-                QString name = text(line, 51, 53);
-                const auto suffix = suffixes.constFind(code);
-                if (suffix != suffixes.cend() && cp932::byteLength(name + *suffix) < 40)
-                    name += *suffix;
-                l.addBindValue(products.value(code));
-                l.addBindValue(name);
-                l.addBindValue(dbl(line + 104));
-                l.addBindValue(dbl(line + 117));
-                l.addBindValue(int(rec[168]) + 1);
-                l.addBindValue(int(line[159]) + 1);
-                l.addBindValue(line[175] == 0 ? 6 : int(line[175]));
-                l.addBindValue(amount);
-                l.addBindValue(amount);
-                ok = l.exec();
+        {
+            PlainStatement h(db,
+                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iUrgKb, iTaxKsnTmng, "
+                "iTaxHsShr, iAkdnSht, iTkskEDPNo, cTkskNm, iTaxRateKbCd, iSkyTkskEDPNo, cSkyTkskNm, iZuijiSkyKb, "
+                "mZeigaiTtl, mTtlKngk, iMsGyouSu, mArariKngk, iLstUpdU, dLstUpdDay, cInitUrgDnpyNo) "
+                "VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            PlainStatement l(db,
+                "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
+                "iTaxRateKbCd, iTaxKb, iKaniTaxJgyKb, mKngk, mArariKngk) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            if (ok && (!h.ok() || !l.ok())) {
+                ok = false;
+                error = h.error() + l.error();
+            }
+            const int user = TDbRegistry::instance().login().userCode;
+            const QString stamp = dbvalue::storedDateTime(QDateTime::currentDateTime());
+            const int count = qFromLittleEndian<qint32>(heads.constData() + 8);
+            const char *line = lines.constData() + 16;
+            for (int i = 0; i < count && ok; ++i) {
+                const char *rec = heads.constData() + 16 + qsizetype(i) * 212;
+                const int n = qFromLittleEndian<quint16>(rec + 192);
+                double total = 0;
+                for (int m = 0; m < n; ++m)
+                    total += recordDouble(line + 220 * m + 133);
+                const QString number = recordText(rec, 0, 16);
+                ++edp;
+                lastNumber = qMax(lastNumber, number.toLongLong());
+                h.bindInt(0, edp);
+                h.bindText(1, number);
+                h.bindInt(2, qFromLittleEndian<qint32>(rec + 30));
+                h.bindInt(3, int(rec[64]));
+                h.bindInt(4, timing);
+                h.bindInt(5, rounding);
+                h.bindInt(6, tksk);
+                h.bindText(7, customerName);
+                h.bindInt(8, int(rec[168]) + 1);
+                h.bindInt(9, tksk);
+                h.bindText(10, customerName);
+                h.bindInt(11, adHoc);
+                h.bindDouble(12, total);
+                h.bindDouble(13, total);
+                h.bindInt(14, n);
+                h.bindDouble(15, total);
+                h.bindInt(16, user);
+                h.bindText(17, stamp);
+                h.bindText(18, number);
+                ok = h.step();
+                if (!ok)
+                    error = h.error();
+                for (int m = 0; m < n && ok; ++m, line += 220) {
+                    const double amount = recordDouble(line + 133);
+                    const QString code = recordText(line, 37, 14);
+                    QString name = recordText(line, 51, 53);
+                    const auto suffix = suffixes.constFind(code);
+                    if (suffix != suffixes.cend() && cp932::byteLength(name + *suffix) < 40)
+                        name += *suffix;
+                    l.bindInt(0, edp);
+                    l.bindInt(1, m + 1);
+                    l.bindInt(2, int(line[36]));
+                    l.bindInt(3, products.value(code));
+                    l.bindText(4, name);
+                    l.bindDouble(5, recordDouble(line + 104));
+                    l.bindDouble(6, recordDouble(line + 117));
+                    l.bindInt(7, int(rec[168]) + 1);
+                    l.bindInt(8, int(line[159]) + 1);
+                    l.bindInt(9, line[175] == 0 ? 6 : int(line[175]));
+                    l.bindDouble(10, amount);
+                    l.bindDouble(11, amount);
+                    ok = l.step();
+                    if (!ok)
+                        error = l.error();
+                }
             }
         }
         if (ok) {
-            key.prepare(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = 101"));
-            key.addBindValue(edp);
-            counter.prepare(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = 8"));
-            counter.addBindValue(lastNumber);
-            ok = key.exec() && counter.exec();
+            PlainStatement counter(db, "UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = ?");
+            counter.bindInt(0, edp);
+            counter.bindInt(1, 101);
+            ok = counter.ok() && counter.step();
+            counter.bindInt(0, lastNumber);
+            counter.bindInt(1, 8);
+            ok = ok && counter.step();
+            if (!ok)
+                error = counter.error();
         }
-        QString failure;
-        if (!ok || !tx.commit())
-            failure = QStringLiteral("plain insert failed: %1 %2 %3 %4")
-                          .arg(key.lastError().text(), counter.lastError().text(), h.lastError().text(),
-                              l.lastError().text());
-        if (!failure.isEmpty()) {
-            state.SkipWithError(qPrintable(failure));
+        if (!ok || !plainExec(db, "COMMIT", &error)) {
+            QString ignored;
+            (void)plainExec(db, "ROLLBACK", &ignored);
+            state.SkipWithError(qPrintable(QStringLiteral("plain insert failed: %1").arg(error)));
             break;
         }
         state.PauseTiming();

@@ -3,6 +3,7 @@
 #include "base/Cp932.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -62,6 +63,75 @@ private:
 };
 
 } // namespace
+
+TL010ChunkedWrite::TL010ChunkedWrite(QSqlDatabase db, DbPreparedWrite *write, int chunkRows)
+    : m_db(db)
+    , m_write(write)
+    , m_chunkRows(chunkRows)
+{
+}
+
+TL010ChunkedWrite::~TL010ChunkedWrite() = default;
+
+bool TL010ChunkedWrite::run(const QVariantList &row)
+{
+    for (int i = 0; i < row.size(); ++i)
+        m_write->bind(i, row.at(i));
+    return m_write->exec();
+}
+
+bool TL010ChunkedWrite::begin(QString *error)
+{
+    m_written.clear();
+    m_chunk = std::make_unique<DbTransaction>(m_db);
+    if (m_chunk->isActive())
+        return true;
+    *error = m_chunk->errorText();
+    m_chunk.reset();
+    return false;
+}
+
+TL010ChunkedWrite::Result TL010ChunkedWrite::write(const QVariantList &row, QString *error)
+{
+    if (m_chunk && m_written.size() >= m_chunkRows) {
+        if (!m_chunk->commit()) {
+            *error = m_chunk->errorText();
+            return Failed;
+        }
+        m_chunk.reset();
+    }
+    if (!m_chunk && !begin(error))
+        return Failed;
+    if (run(row)) {
+        m_written.append(row);
+        return Written;
+    }
+    *error = m_write->error();
+    // The chunk goes back to its start and its rows before this one again.
+    m_chunk->rollback();
+    const QList<QVariantList> again = m_written;
+    if (!begin(error))
+        return Failed;
+    for (const QVariantList &r : again) {
+        if (!run(r)) {
+            *error = m_write->error();
+            return Failed;
+        }
+        m_written.append(r);
+    }
+    return Refused;
+}
+
+bool TL010ChunkedWrite::finish(QString *error)
+{
+    if (m_chunk && !m_chunk->commit()) {
+        *error = m_chunk->errorText();
+        return false;
+    }
+    m_chunk.reset();
+    m_written.clear();
+    return true;
+}
 
 struct TL010Cnv::StepDef {
     const char *waitText; // shown before the step; nullptr: none
@@ -133,7 +203,7 @@ void TL010Cnv::RestoreState(const StepState &state)
 }
 
 int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
-    QString *errorText, QString *errorTag)
+    QString *errorText, QString *errorTag, RecordWrites writes)
 {
     const l010::BtiKind *kind = l010::findKind(fileName);
     BtiFile file;
@@ -149,10 +219,14 @@ int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const R
         return Failed;
     }
     m_fileCount = file.count();
+    const bool savepoints = writes == SeveralWrites;
     BtiRecord record;
     QString readError;
     while (file.next(&record, &readError)) {
-        {
+        if (!savepoints) {
+            m_undoRecord = false;
+            fn(record, file.where());
+        } else {
             // A refused record leaves none of its writes; on PostgreSQL the
             // savepoint also keeps the step's transaction usable after it.
             DbTransaction saved(db);

@@ -27,10 +27,44 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
+class DbPreparedWrite;
+class DbTransaction;
 class QSqlQuery;
 class TSlipEngine;
+
+// Rows of one prepared statement written under one savepoint for a chunk of
+// rows rather than one a row (on the server a failed statement spoils the
+// transaction until a savepoint is rolled back). A refused row rolls its
+// chunk back, the chunk's rows before it are written again, and the chunk
+// goes on after it: every row but the refused ones stays written.
+class TL010ChunkedWrite
+{
+public:
+    TL010ChunkedWrite(QSqlDatabase db, DbPreparedWrite *write, int chunkRows = 1000);
+    ~TL010ChunkedWrite();
+    TL010ChunkedWrite(const TL010ChunkedWrite &) = delete;
+    TL010ChunkedWrite &operator=(const TL010ChunkedWrite &) = delete;
+
+    enum Result { Written, Refused, Failed };
+    // Written; Refused with the statement's text (the row left nothing);
+    // Failed with the reason when the chunk could not be put back.
+    [[nodiscard]] Result write(const QVariantList &row, QString *error);
+    // Releases the last chunk's savepoint; false with the reason.
+    [[nodiscard]] bool finish(QString *error);
+
+private:
+    bool run(const QVariantList &row);
+    bool begin(QString *error);
+
+    QSqlDatabase m_db;
+    DbPreparedWrite *m_write;
+    int m_chunkRows;
+    std::unique_ptr<DbTransaction> m_chunk;
+    QList<QVariantList> m_written; // the open chunk's rows
+};
 
 // Progress and cancel of a run: the wait window, or a fake in tests.
 class TL010Progress
@@ -98,11 +132,15 @@ public:
     void AdvanceScale();
 
     using RecordFn = std::function<void(const l010::BtiRecord &record, const QString &where)>;
+    // How fn writes a record: any statements (under a savepoint a record), or
+    // one row through a TL010ChunkedWrite as its last step (nothing is
+    // refused after it), which undoes a refused row itself.
+    enum RecordWrites { SeveralWrites, ChunkedRow };
     // The read loop of a record file: every record handed to fn (which counts
     // what it converts) and followed by Advance. Ok, Cancelled, or Failed with the file's tag in
     // *errorTag and the reason in *errorText.
     [[nodiscard]] int ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
-        QString *errorText, QString *errorTag);
+        QString *errorText, QString *errorTag, RecordWrites writes = SeveralWrites);
 
     // Kind of an old index text: 1 it begins with kana (the kana index), 0 a
     // valid index key (up to 5 letters or digits), -1 empty or neither.

@@ -5,12 +5,14 @@
 
 #include "base/Cp932.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbTransaction.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 
 using l010::BtiFile;
 using l010::BtiRecord;
@@ -345,19 +347,28 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
         *errorTag = QStringLiteral("CMOD");
         return Failed;
     }
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral(
-        "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, cTni, "
-        "iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
-        "mHnbTnk3, "
-        "mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const std::unique_ptr<DbPreparedWrite> ins = DbPreparedWrite::prepare(db,
+        QStringLiteral(
+            "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cSkinKey, cJanCd, cKikk, cTni, "
+            "iShhnShbts, iShhnKb1, iShhnKb2, iHnbjTaxKb, iShirjTaxKb, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
+            "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        errorText);
+    if (!ins) {
+        *errorTag = QStringLiteral("CMOD");
+        return Failed;
+    }
+    // No savepoint a product: the rows go in chunks, a refused one undone alone.
+    TL010ChunkedWrite rows(db, ins.get());
+    QString failure;
     // The step starts on an empty product table: the codes saved so far are the ones it holds.
     QSet<QString> savedCodes;
     int index = 0;
     const int r = ReadFile(
         QStringLiteral("COMMODIT.BTI"), kWaitShhn,
         [&](const BtiRecord &rec, const QString &) {
+            if (!failure.isEmpty())
+                return; // the step fails
             m_log.CountRecord();
             QString code, shortName, index6, name, jan, kikk, unit;
             const QString bad = BadTexts(rec,
@@ -410,31 +421,47 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             const int kind = ChkIKeyKind(index6);
             const int kb1 = rec.u16(0) ? classes.value(QStringLiteral("1022:%1").arg(rec.u16(0)), 0) : 0;
             const int kb2 = rec.u16(2) ? classes.value(QStringLiteral("1023:%1").arg(rec.u16(2)), 0) : 0;
-            ins.addBindValue(edp);
-            ins.addBindValue(saved);
-            ins.addBindValue(entry.name);
-            ins.addBindValue(ReplaceQuote(shortName));
-            ins.addBindValue(kind == 1 ? index6 : QString(QLatin1String("")));
-            ins.addBindValue(kind == 0 ? index6 : QString(QLatin1String("")));
-            ins.addBindValue(jan);
-            ins.addBindValue(kikk);
-            ins.addBindValue(unit);
-            ins.addBindValue(kb1);
-            ins.addBindValue(kb2);
-            ins.addBindValue(taxIncluded ? 2 : 1); // 内税 / 外税
-            ins.addBindValue(taxIncluded ? 2 : 1);
-            ins.addBindValue(price[0]); // the standard price: price 1 as given, the tax kind says which side
+            QVariantList row;
+            row.reserve(23);
+            const auto bind = [&](const QVariant &v) { row.append(v); };
+            bind(edp);
+            bind(saved);
+            bind(entry.name);
+            bind(ReplaceQuote(shortName));
+            bind(kind == 1 ? index6 : QString(QLatin1String("")));
+            bind(kind == 0 ? index6 : QString(QLatin1String("")));
+            bind(jan);
+            bind(kikk);
+            bind(unit);
+            bind(kb1);
+            bind(kb2);
+            bind(taxIncluded ? 2 : 1); // 内税 / 外税
+            bind(taxIncluded ? 2 : 1);
+            bind(price[0]); // the standard price: price 1 as given, the tax kind says which side
             for (int i = 0; i < 4; ++i)
-                ins.addBindValue(taxIncluded ? zero : price[i]);
+                bind(taxIncluded ? zero : price[i]);
             for (int i = 0; i < 4; ++i)
-                ins.addBindValue(taxIncluded ? price[i] : zero);
-            ins.addBindValue(price[4]);
-            if (!ins.exec())
-                return Refuse(label, code, dberror::sqlExcept(ins));
+                bind(taxIncluded ? price[i] : zero);
+            bind(price[4]);
+            QString error;
+            switch (rows.write(row, &error)) {
+            case TL010ChunkedWrite::Written:
+                break;
+            case TL010ChunkedWrite::Refused:
+                return Refuse(label, code, error);
+            case TL010ChunkedWrite::Failed:
+                failure = error;
+                return;
+            }
             savedCodes.insert(saved);
             ++edp;
         },
-        errorText, errorTag);
+        errorText, errorTag, ChunkedRow);
+    if (r == Ok && (!failure.isEmpty() || !rows.finish(&failure))) {
+        *errorText = failure;
+        *errorTag = QStringLiteral("CMOD");
+        return Failed;
+    }
     if (r == Ok)
         m_log.EndStep(label);
     return r;

@@ -458,6 +458,56 @@ TEST_F(L010ShhnTest, BadProductsAreRefusedAndStillListed)
     }
 }
 
+// Products the database refuses, among rows written in chunks: the first of
+// the file and of a chunk, two in a row, one late in a chunk and the last.
+// Each leaves no row and one log line; every other product is written once,
+// numbered without gaps.
+TEST_F(L010ShhnTest, ProductsTheDatabaseRefusesLeaveTheRestOfTheirChunk)
+{
+    QList<ProductSpec> products;
+    for (int i = 0; i < 2600; ++i)
+        products.append({ QByteArray("P") + QByteArray::number(i).rightJustified(4, '0'), QStringLiteral("品"),
+            0, double(i), false, 0 });
+    WriteProducts(products);
+    const QStringList refused { QStringLiteral("P0000"), QStringLiteral("P0999"), QStringLiteral("P1000"),
+        QStringLiteral("P1001"), QStringLiteral("P1998"), QStringLiteral("P2599") };
+    const QString when = QStringLiteral("NEW.cShhnCd IN ('%1')").arg(refused.join(QStringLiteral("', '")));
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    if (fdktest::OnServer()) {
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("CREATE FUNCTION f_refuse() RETURNS trigger AS $$ BEGIN IF %1 THEN RAISE EXCEPTION "
+                           "'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                .arg(when)));
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("CREATE TRIGGER t_refuse BEFORE INSERT ON Shhn FOR EACH ROW EXECUTE FUNCTION f_refuse()")));
+    } else {
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("CREATE TRIGGER t_refuse BEFORE INSERT ON Shhn WHEN %1 BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END")
+                .arg(when)));
+    }
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*), count(DISTINCT cShhnCd), max(iShhnEDPNo) - min(iShhnEDPNo) + 1 "
+                                  "FROM Shhn")),
+        QStringList { QStringLiteral("2594|2594|2594") });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cShhnCd FROM Shhn WHERE cShhnCd IN ('P0001', 'P0998', 'P1002', "
+                                  "'P1999', 'P2598') ORDER BY cShhnCd"))
+                  .size(),
+        5);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cShhnCd FROM Shhn WHERE %1").arg(QString(when).replace(
+                  QStringLiteral("NEW."), QString()))),
+        QStringList());
+    EXPECT_EQ(cnv.Log().TotalErrors(), 6);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    for (const QString &code : refused) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(text.count(QStringLiteral("商品\t%1\t").arg(code)), 1);
+    }
+}
+
 // A step that fails leaves the database as it was before the step.
 TEST_F(L010ShhnTest, AFailedStepWritesNothing)
 {
