@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace slip;
 
@@ -417,6 +418,14 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     const int lines = lineCount();
     QList<QVariantList> lineRows;
     lineRows.reserve(lines);
+    // The owner's line values by column, found once for every row.
+    QList<std::pair<int, QVariant>> ownLine;
+    for (const auto &[name, value] : std::as_const(own.lines)) {
+        for (int i = 0; i < k.lineColumnCount; ++i) {
+            if (name.compare(latin(k.lineColumns[i].name), Qt::CaseInsensitive) == 0)
+                ownLine.append({ i, value });
+        }
+    }
     for (int row = 0; row < lines; ++row) {
         if (roleOf(row) == LineRole::None)
             continue;
@@ -444,12 +453,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             if (!ok)
                 return false;
         }
-        for (const auto &[name, value] : std::as_const(own.lines)) {
-            for (int i = 0; i < k.lineColumnCount; ++i) {
-                if (name.compare(latin(k.lineColumns[i].name), Qt::CaseInsensitive) == 0)
-                    lv[i] = value;
-            }
-        }
+        for (const auto &[i, value] : std::as_const(ownLine))
+            lv[i] = value;
     }
     if (!insertRows(true, lineRows))
         return false;
