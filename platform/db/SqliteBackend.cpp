@@ -948,25 +948,26 @@ public:
         return stream;
     }
 
-    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool) const override
+    // The engine's statement under a forward-only query, or null.
+    static sqlite3_stmt *statementOf(QSqlQuery &q)
     {
         if (!q.isForwardOnly() || !q.result())
             return nullptr;
         const QVariant h = q.result()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
             return nullptr;
-        sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(h.data());
+        return *static_cast<sqlite3_stmt *const *>(h.data());
+    }
+
+    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool) const override
+    {
+        sqlite3_stmt *st = statementOf(q);
         return st ? std::make_unique<SqliteQueryStepper>(st) : nullptr;
     }
 
     std::unique_ptr<DbQueryStepper> runOnHandle(QSqlQuery &q, const QVariantList &values, QString *error) const override
     {
-        if (!q.isForwardOnly() || !q.result())
-            return nullptr;
-        const QVariant h = q.result()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-            return nullptr;
-        sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(h.data());
+        sqlite3_stmt *st = statementOf(q);
         if (!st)
             return nullptr;
         auto run = std::make_unique<SqliteRunStepper>(st);
