@@ -14,18 +14,15 @@
 
 #include "BenchPairs.h"
 #include "BenchPrintRun.h"
-#include "daily/D040/D040prn.h"
-#include "daily/D040/D040proc.h"
+#include "BenchSalesSlips.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/print/PdfPost.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrintPreview.h"
 #include "platform/print/TPrtHelper.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,8 +32,7 @@
 namespace
 {
 
-constexpr int kLines = 10;
-constexpr int kPagesPerSlip = 2; // ten lines on a form of six
+using benchslips::kPagesPerSlip;
 
 struct Company {
     QTemporaryDir dir;
@@ -48,29 +44,7 @@ struct Company {
         QString error;
         QSqlDatabase db = TDbRegistry::instance().current(&error);
         DbTransaction tx(db);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("DELETE FROM UrgDnpyMs"));
-        q.exec(QStringLiteral("DELETE FROM UrgDnpy"));
-        for (int i = 1; i <= count; ++i) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
-                "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, 10000, 1000, "
-                "11000)"));
-            q.addBindValue(i);
-            q.addBindValue(QStringLiteral("S-%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(kLines);
-            q.exec();
-            for (int n = 1; n <= kLines; ++n) {
-                q.prepare(QStringLiteral(
-                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "
-                    "1)"));
-                q.addBindValue(i);
-                q.addBindValue(n);
-                q.exec();
-            }
-        }
+        benchslips::Fill(db, count);
         (void)tx.commit();
     }
     ~Company() { TDbRegistry::instance().reset(); }
@@ -82,50 +56,13 @@ Company &company()
     return c;
 }
 
-// A run of the first `slips` slips, named as the batch issue names them:
-// started in mode (2 preview, 3 PDF to file); then `started` with the helper.
-bool runSlips(
-    int slips, int mode, const QString &file, const std::function<void(TPrtHelper &)> &started, QString &err)
-{
-    TD040Proc proc;
-    proc.Init();
-    TD040Prn prn(&proc);
-    prn.Init();
-    TPrtHelper helper;
-    TPipe pipe;
-    pipe.OnRequestNextData = [&](TPipe *, long page) {
-        QString e;
-        (void)prn.RequestNextData(page, e);
-    };
-    if (!prn.InitPrtMgr(&helper, err) || !prn.Connect(&pipe, 0, err))
-        return false;
-    QList<tagStREPORTINFO> list;
-    long n = 0;
-    helper.GetReportsInfoList(QStringLiteral("D040"), n, list, -1, 0);
-    for (const auto &r : list)
-        if (r.cYoshikiCd == QLatin1String("D040A00"))
-            prn.ReportInfo() = r;
-    QList<long> named;
-    for (long s = 1; s <= slips; ++s)
-        named << s;
-    prn.SetRunSlips(named);
-    if (mode == 3)
-        helper.SetFileNamePDF(file);
-    if (!prn.Start(mode, err))
-        return false;
-    helper.RunPendingJob();
-    started(helper);
-    prn.EndRunReads();
-    return true;
-}
-
 void previewFirstPage(benchmark::State &state, int pages)
 {
     company();
     for (auto _ : state) {
         QString err;
         long shown = 0, count = 0;
-        const bool ok = runSlips(
+        const bool ok = benchslips::Run(
             pages / kPagesPerSlip, 2, QString(),
             [&](TPrtHelper &helper) {
                 auto *win = qobject_cast<TPrintPreview *>(helper.PreviewWindow());
@@ -154,7 +91,7 @@ void pdf(benchmark::State &state, int pages)
     const QString file = c.dir.filePath(QStringLiteral("run.pdf"));
     for (auto _ : state) {
         QString err;
-        if (!runSlips(
+        if (!benchslips::Run(
                 pages / kPagesPerSlip, 3, file, [](TPrtHelper &) { benchmem::holdPeak(); }, err)) {
             state.SkipWithError(qPrintable(err));
             return;

@@ -24,9 +24,8 @@
 // FDK_BENCH_SAVE_RATE=50 bench_walbound for the stress.
 
 #include "BenchPrintRun.h"
+#include "BenchSalesSlips.h"
 #include "BenchSlipDriver.h"
-#include "daily/D040/D040prn.h"
-#include "daily/D040/D040proc.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
@@ -34,7 +33,6 @@
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/print/PdfPost.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrintPreview.h"
 #include "platform/print/TPrtHelper.h"
 
@@ -66,8 +64,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Driver = BenchSlipDriver<TqcomUrgDnpy>;
 
-constexpr int kLines = 10;
-constexpr int kPagesPerSlip = 2; // ten lines on a form of six
+using benchslips::kPagesPerSlip;
 constexpr int kClients = 2;
 const int kSlips = BenchSize("FDK_BENCH_SLIPS", 5000);
 const int kPreviewSeconds = BenchSize("FDK_BENCH_PREVIEW_SECONDS", 20);
@@ -149,29 +146,8 @@ struct Company {
         QString error;
         QSqlDatabase db = r.current(&error);
         DbTransaction tx(db);
+        benchslips::Fill(db, kSlips);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("DELETE FROM UrgDnpyMs"));
-        q.exec(QStringLiteral("DELETE FROM UrgDnpy"));
-        for (int i = 1; i <= kSlips; ++i) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
-                "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, 10000, 1000, "
-                "11000)"));
-            q.addBindValue(i);
-            q.addBindValue(QStringLiteral("S-%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(kLines);
-            q.exec();
-            for (int n = 1; n <= kLines; ++n) {
-                q.prepare(QStringLiteral(
-                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "
-                    "1)"));
-                q.addBindValue(i);
-                q.addBindValue(n);
-                q.exec();
-            }
-        }
         // The clients' slips numbered after the printed ones.
         const slip::Kind &kind = TqcomUrgDnpy::kind();
         for (const int counter : { kind.edpCounter, slipcode::counterOf(kind.settingsNo)->counterKind }) {
@@ -343,42 +319,6 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_procs;
 };
 
-// A run of every slip, named as the batch issue names them, in mode (2
-// preview, 3 PDF to file); `started` with the helper, then the run's reads let go.
-bool runSlips(int mode, const QString &file, const std::function<void(TPrtHelper &)> &started, QString &err)
-{
-    TD040Proc proc;
-    proc.Init();
-    TD040Prn prn(&proc);
-    prn.Init();
-    TPrtHelper helper;
-    TPipe pipe;
-    pipe.OnRequestNextData = [&](TPipe *, long page) {
-        QString e;
-        (void)prn.RequestNextData(page, e);
-    };
-    if (!prn.InitPrtMgr(&helper, err) || !prn.Connect(&pipe, 0, err))
-        return false;
-    QList<tagStREPORTINFO> list;
-    long n = 0;
-    helper.GetReportsInfoList(QStringLiteral("D040"), n, list, -1, 0);
-    for (const auto &r : list)
-        if (r.cYoshikiCd == QLatin1String("D040A00"))
-            prn.ReportInfo() = r;
-    QList<long> named;
-    for (long s = 1; s <= kSlips; ++s)
-        named << s;
-    prn.SetRunSlips(named);
-    if (mode == 3)
-        helper.SetFileNamePDF(file);
-    if (!prn.Start(mode, err))
-        return false;
-    helper.RunPendingJob();
-    started(helper);
-    prn.EndRunReads();
-    return true;
-}
-
 // The preview held open for the set time, a page shown now and then as one pages through it.
 bool holdPreview(TPrtHelper &helper)
 {
@@ -413,8 +353,8 @@ void besideSaves(benchmark::State &state, int mode)
         LogWatch watch(c.logPath());
         state.ResumeTiming();
         QString err;
-        bool ok = runSlips(
-            mode, file,
+        bool ok = benchslips::Run(
+            kSlips, mode, file,
             [&](TPrtHelper &helper) {
                 if (mode == 2 && !holdPreview(helper))
                     err = QStringLiteral("the preview did not show its pages");
