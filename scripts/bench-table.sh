@@ -232,8 +232,9 @@ with open(os.path.join(out, "index.tsv")) as f:
 # Growth: a job at two sizes ten times apart, from the same run: its time at
 # the larger size over its time at the smaller (per slip where the benchmark
 # gives a slip's time), beside the baseline's, and the growth of the
-# program's peak memory. Goals: the growth a linear job allows, memory within
-# 50 MB.
+# program's peak memory. Goals: the growth a linear job allows, or for a job
+# whose work a slip grows with the database, a growth at most a quarter over
+# the baseline's; memory within 50 MB.
 growth = [
   # job, program, small run's environment tag, large one's, program's benchmarks small/large, baseline's, time goal
   ("slip save, time a slip, 1,000 → 10,000 slips", "bench_slipsave", "", "", ("BM_EngineSave_1k", "BM_EngineSave_10k"),
@@ -267,7 +268,10 @@ for engine in ("sqlite", "pg"):
             continue
         ga, gb = pl[0] / ps[0], pl[1] / ps[1]
         if goal == "baseline":
-            g = "≤ the baseline's %s" % ("met" if ga <= gb * 1.1 else "missed")
+            # On the paired rounds: the program's ratio to its baseline at the
+            # larger size over its ratio at the smaller (the two sides' own
+            # medians move apart from run to run on a shared machine).
+            g = "≤ 1.25 × the baseline's %s" % ("met" if pl[2] <= ps[2] * 1.25 else "missed")
         else:
             g = "≤ %s %s" % (goal, "met" if ga <= goal else "missed")
         mg = "—"

@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <utility>
@@ -188,7 +189,7 @@ struct TSlipEngine::Impl {
     struct SaveSql {
         QString updateHead, deleteHead, deleteLines, oldLines, readMarks;
         QString concurrency, billingOf, lockCustomer, numberUsed, followCounter, nextNumber;
-        QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled;
+        QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled, drawBoth;
         // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old
         // lines and the order kind's lock, draw, line test and state renewal;
         // the order kind's own stored lines.
@@ -358,6 +359,16 @@ struct TSlipEngine::Impl {
     bool newCounter(int kind, const QString &name, qint64 last);
     bool nextNumber(const slipcode::Counter &counter, QString *number);
     bool takeEdp(qint64 *edp);
+    // A new slip that takes the counter's next number draws it and its key in
+    // one statement (sql.drawBoth); takeEdp and nextNumber use what it drew
+    // first, and run their own statements for a counter it did not find.
+    struct Drawn {
+        qint64 value = 0;
+        bool taken = false;
+    };
+    std::optional<Drawn> drawnEdp, drawnNumber;
+    bool takesNextNumber(bool isNew) const;
+    bool drawCounters(bool isNew);
     // Counters held by a run (TSlipEngine::holdCounters): the last key and
     // number taken, and what each save found, to give back what a rollback undid.
     struct HeldCounters {

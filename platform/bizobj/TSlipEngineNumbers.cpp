@@ -7,6 +7,8 @@
 #include "platform/managers/SlipCodes.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 using namespace slip;
 
@@ -44,13 +46,20 @@ bool TSlipEngine::Impl::takeEdp(qint64 *edp)
         *edp = ++held.edp; // past the highest key at the hold: no slip has it
         return true;
     }
-    QSqlQuery &next = stmt(sql.nextEdp);
-    if (!run(next, { k.edpCounter }))
-        return false;
-    const bool counted = next.next();
-    *edp = counted ? next.value(0).toLongLong() : 0;
-    const bool taken = counted && next.value(1).toInt() != 0;
-    next.finish();
+    bool counted = false, taken = false;
+    if (const std::optional<Drawn> drawn = std::exchange(drawnEdp, std::nullopt)) {
+        counted = true;
+        *edp = drawn->value;
+        taken = drawn->taken;
+    } else {
+        QSqlQuery &next = stmt(sql.nextEdp);
+        if (!run(next, { k.edpCounter }))
+            return false;
+        counted = next.next();
+        *edp = counted ? next.value(0).toLongLong() : 0;
+        taken = counted && next.value(1).toInt() != 0;
+        next.finish();
+    }
     if (counted && !taken)
         return true;
     QSqlQuery &fix = stmt(counted ? sql.edpPastMax : sql.newEdpCounter);
@@ -75,6 +84,14 @@ bool TSlipEngine::Impl::takeEdp(qint64 *edp)
 // on; a number typed by hand is kept, and the counter follows it when it is
 // a higher plain number. Where numbers may not repeat, a typed number in use
 // is refused.
+bool TSlipEngine::Impl::takesNextNumber(bool isNew) const
+{
+    if (!isNew || h.no < 0 || !slipcode::counterOf(k.settingsNo))
+        return false;
+    const QString typed = head(h.no).trimmed();
+    return typed.isEmpty() || typed == previewNumber;
+}
+
 bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
 {
     const QString typed = head(h.no).trimmed();
@@ -82,7 +99,7 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (!counter || h.no < 0)
         return true;
-    if (isNew && (typed.isEmpty() || typed == previewNumber))
+    if (takesNextNumber(isNew))
         return nextNumber(*counter, number);
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
     bool plain = !typed.isEmpty();
@@ -134,6 +151,12 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
             *value = ++held.number;
             return true;
         }
+        if (const std::optional<Drawn> drawn = std::exchange(drawnNumber, std::nullopt)) {
+            *value = drawn->value;
+            *known = true;
+            *taken = drawn->taken;
+            return true;
+        }
         QSqlQuery &q = stmt(sql.nextNumber);
         while (true) {
             if (!run(q, { counter.counterKind }))
@@ -176,6 +199,26 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
             return false;
         }
     }
+}
+
+// Both counters of a new slip that takes the next number, moved on by one
+// statement; a counter the database lacks is left to its own statement.
+bool TSlipEngine::Impl::drawCounters(bool isNew)
+{
+    drawnEdp.reset();
+    drawnNumber.reset();
+    if (held.on || sql.drawBoth.isEmpty() || !takesNextNumber(isNew))
+        return true;
+    const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
+    QSqlQuery &q = stmt(sql.drawBoth);
+    if (!run(q, { counter->counterKind, k.edpCounter, k.edpCounter }))
+        return false;
+    while (q.next()) {
+        const Drawn drawn { q.value(1).toLongLong(), q.value(2).toInt() != 0 };
+        (q.value(0).toInt() == k.edpCounter ? drawnEdp : drawnNumber) = drawn;
+    }
+    q.finish();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

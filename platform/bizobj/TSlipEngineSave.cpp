@@ -327,7 +327,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             return false;
         held.saves.push_back({ TDbRegistry::instance().transactionMark(db), held.edp, held.number });
     }
-    if (!takeNumber(isNew, number))
+    if (!drawCounters(isNew) || !takeNumber(isNew, number))
         return false;
     if (hasError())
         return true;
