@@ -159,17 +159,18 @@ void TSlipEngine::Impl::makeSql()
         sql.nextNumber
             += QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN 1 ELSE 0 END")
                    .arg(headTable, latin(counter->numberColumn), text);
-        // A new slip's number and key in one statement, each with whether a
-        // slip has it already. The rows are locked number first (the lower
-        // kind), the order the separate statements keep.
+        // A new slip's number and key in one statement, each with how many
+        // slips have it already. The rows are locked number first (the lower
+        // kind), the order the separate statements keep. Counts, not EXISTS:
+        // the server may answer an EXISTS asked for two rows by reading the
+        // whole slip table into a hash.
         if (counter->counterKind < k.edpCounter)
             sql.drawBoth
                 = QStringLiteral(
                       "UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb IN (SELECT iSaibanKb FROM Saiban "
                       "WHERE iSaibanKb IN (?, ?) ORDER BY iSaibanKb%1) RETURNING iSaibanKb, iLstNo, CASE WHEN "
-                      "iSaibanKb = ? THEN (CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %2.%3 = Saiban.iLstNo) THEN "
-                      "1 ELSE 0 END) ELSE (CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %4 = %5) THEN 1 ELSE 0 END) "
-                      "END")
+                      "iSaibanKb = ? THEN (SELECT count(*) FROM %2 WHERE %2.%3 = Saiban.iLstNo) ELSE (SELECT "
+                      "count(*) FROM %2 WHERE %4 = %5) END")
                       .arg(forUpdate, headTable, key, latin(counter->numberColumn), text);
     }
     // The next key and, in the same statement, whether a slip has it already.
