@@ -232,25 +232,26 @@ with open(os.path.join(out, "index.tsv")) as f:
 # Growth: a job at two sizes ten times apart, from the same run: its time at
 # the larger size over its time at the smaller (per slip where the benchmark
 # gives a slip's time), beside the baseline's, and the growth of the
-# program's peak memory. Goals: the growth a linear job allows, or for a job
-# whose work a slip grows with the database, a growth at most a quarter over
-# the baseline's; memory within 50 MB.
+# program's peak memory. Goals: a growth at most a quarter over the
+# baseline's (which does the same work directly, so grows as the work
+# grows); memory within 50 MB.
 growth = [
-  # job, program, small run's environment tag, large one's, program's benchmarks small/large, baseline's, time goal
+  # job, program, small run's environment tag, large one's, program's benchmarks small/large, baseline's,
+  # whether the program's memory is held to the goal
   ("slip save, time a slip, 1,000 → 10,000 slips", "bench_slipsave", "", "", ("BM_EngineSave_1k", "BM_EngineSave_10k"),
-   ("BM_PlainInsert_1k", "BM_PlainInsert_10k"), "baseline"),
+   ("BM_PlainInsert_1k", "BM_PlainInsert_10k"), False),
   ("print sales slips, 1,000 → 10,000", "bench_print", "", "FDK_BENCH_SLIPS_10000", ("BM_EnginePdf",) * 2,
-   ("BM_PlainPdf",) * 2, 12),
+   ("BM_PlainPdf",) * 2, True),
   ("print invoices, 1,000 → 10,000 customers", "bench_d080prn", "", "FDK_BENCH_CUSTOMERS_10000",
-   ("BM_InvoiceEnginePdf",) * 2, ("BM_InvoicePlainPdf",) * 2, 12),
+   ("BM_InvoiceEnginePdf",) * 2, ("BM_InvoicePlainPdf",) * 2, True),
   ("batch issue, 1,000 → 10,000 slips", "bench_d060", "", "FDK_BENCH_PRINTED_10000", ("BM_BatchPdf",) * 2,
-   ("BM_PlainPdf",) * 2, 12),
+   ("BM_PlainPdf",) * 2, True),
   ("deposit import, 10,000 lines: empty → 100,000 held", "bench_d090tori", "", "",
-   ("import_10k", "import_10k_held_100k"), ("plain_insert_10k", "plain_insert_10k_held_100k"), 1.5),
+   ("import_10k", "import_10k_held_100k"), ("plain_insert_10k", "plain_insert_10k_held_100k"), True),
   ("import preview, 10,000 → 100,000 lines", "bench_d090tori", "", "", ("preview_10k", "preview_100k"),
-   ("plain_preview_10k", "plain_preview_100k"), 12),
+   ("plain_preview_10k", "plain_preview_100k"), True),
   ("print preview's first page, 600 → 6,000 pages", "bench_preview", "", "",
-   ("BM_PreviewFirstPage_600", "BM_PreviewFirstPage_6000"), ("BM_Pdf_600", "BM_Pdf_6000"), 12),
+   ("BM_PreviewFirstPage_600", "BM_PreviewFirstPage_6000"), ("BM_Pdf_600", "BM_Pdf_6000"), True),
 ]
 print()
 print("| job | engine | program growth | baseline growth | goal | program MB, small → large | memory goal |")
@@ -259,7 +260,7 @@ def load(prog, engine, suffix):
     path = os.path.join(out, "%s.%s.%s.json" % (prog, engine, suffix))
     return runs(path) if os.path.exists(path) else None
 for engine in ("sqlite", "pg"):
-    for job, prog, small, large, (a1, a2), (b1, b2), goal in growth:
+    for job, prog, small, large, (a1, a2), (b1, b2), memory in growth:
         ds, dl = load(prog, engine, small), load(prog, engine, large)
         if not ds or not dl:
             continue
@@ -267,15 +268,13 @@ for engine in ("sqlite", "pg"):
         if ps is None or pl is None:
             continue
         ga, gb = pl[0] / ps[0], pl[1] / ps[1]
-        if goal == "baseline":
-            # On the paired rounds: the program's ratio to its baseline at the
-            # larger size over its ratio at the smaller (the two sides' own
-            # medians move apart from run to run on a shared machine).
-            g = "≤ 1.25 × the baseline's %s" % ("met" if pl[2] <= ps[2] * 1.25 else "missed")
-        else:
-            g = "≤ %s %s" % (goal, "met" if ga <= goal else "missed")
+        # On the paired rounds: the program's ratio to its baseline at the
+        # larger size over its ratio at the smaller. The sides' own medians
+        # move with the machine from one size's run to the other's, the
+        # ratio of a pair does not.
+        g = "≤ 1.25 × the baseline's %s" % ("met" if pl[2] <= ps[2] * 1.25 else "missed")
         mg = "—"
-        if ps[4] is not None and pl[4] is not None and goal != "baseline":
+        if ps[4] is not None and pl[4] is not None and memory:
             mg = "≤ +50 %s" % ("met" if pl[4] - ps[4] <= 50 else "missed")
         print("| %s | %s | %.2f | %.2f | %s | %s → %s | %s |" % (
             job, "SQLite" if engine == "sqlite" else "PostgreSQL", ga, gb, g, mb(ps[4]), mb(pl[4]), mg))
