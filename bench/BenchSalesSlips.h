@@ -21,8 +21,9 @@ namespace benchslips
 constexpr int kLines = 10;
 constexpr int kPagesPerSlip = 2; // ten lines on a form of six
 
-// The slips 1 .. count in place of the company's (the caller commits).
-inline void Fill(QSqlDatabase db, int count)
+// The slips 1 .. count of `lines` lines of 1,000 yen each, in place of the
+// company's (the caller commits).
+inline void Fill(QSqlDatabase db, int count, int lines = kLines)
 {
     QSqlQuery q(db);
     q.exec(QStringLiteral("DELETE FROM UrgDnpyMs"));
@@ -31,13 +32,15 @@ inline void Fill(QSqlDatabase db, int count)
         q.prepare(QStringLiteral(
             "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
             "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
-            "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, 10000, 1000, "
-            "11000)"));
+            "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, ?, ?, ?)"));
         q.addBindValue(i);
         q.addBindValue(QStringLiteral("S-%1").arg(i, 6, 10, QLatin1Char('0')));
-        q.addBindValue(kLines);
+        q.addBindValue(lines);
+        q.addBindValue(1000 * lines);
+        q.addBindValue(100 * lines);
+        q.addBindValue(1100 * lines);
         q.exec();
-        for (int n = 1; n <= kLines; ++n) {
+        for (int n = 1; n <= lines; ++n) {
             q.prepare(QStringLiteral(
                 "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
                 "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "

@@ -21,6 +21,7 @@
 // "pages/s". Run by hand (it sets the offscreen platform itself): bench_print.
 
 #include "BenchPrintRun.h"
+#include "BenchSalesSlips.h"
 #include "BenchSame.h"
 #include "PdfBaseline.h"
 #include "daily/D040/D040prn.h"
@@ -73,28 +74,7 @@ struct Company {
         QString error;
         QSqlDatabase db = r.current(&error);
         DbTransaction tx(db);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("DELETE FROM UrgDnpyMs"));
-        q.exec(QStringLiteral("DELETE FROM UrgDnpy"));
-        for (int i = 1; i <= kSlips; ++i) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
-                "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, 3, 3000, 300, "
-                "3300)"));
-            q.addBindValue(i);
-            q.addBindValue(QStringLiteral("S-%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.exec();
-            for (int n = 1; n <= 3; ++n) {
-                q.prepare(QStringLiteral(
-                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "
-                    "1)"));
-                q.addBindValue(i);
-                q.addBindValue(n);
-                q.exec();
-            }
-        }
+        benchslips::Fill(db, kSlips, 3);
         (void)tx.commit();
     }
     ~Company() { TDbRegistry::instance().reset(); }
