@@ -338,10 +338,17 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         *edp = head(h.edp).trimmed().toLongLong();
     }
 
-    // The new stamp differs from the one read even within one millisecond.
+    // The new stamp is later than the one read, even within one millisecond
+    // or behind another client's clock: a stamp that came back to one an
+    // editor read earlier would let that editor's save over the saves between.
     QDateTime now = CConvYmd::Now();
-    if (!isNew && dbvalue::dateTimeText(now) == head(h.updStamp).trimmed())
-        now = now.addMSecs(1);
+    if (!isNew) {
+        const QString read = head(h.updStamp).trimmed();
+        if (dbvalue::dateTimeText(now) <= read) {
+            const QDateTime last = dbvalue::dateTimeOfText(read);
+            now = last.isValid() ? last.addMSecs(1) : now.addMSecs(1);
+        }
+    }
     *stamp = dbvalue::dateTimeText(now);
     const QString stored = dbvalue::storedDateTime(now);
     const int user = TDbRegistry::instance().login().userCode;

@@ -121,6 +121,11 @@ QString dateTimeText(const QDateTime &value)
     return value.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));
 }
 
+QDateTime dateTimeOfText(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));
+}
+
 QString storedDateTime(const QDateTime &value)
 {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

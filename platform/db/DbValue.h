@@ -46,6 +46,8 @@ bool unitsOfText(QByteArrayView text, qint64 *units);
 
 // "yyyymmdd hh:nn:ss.zzz".
 QString dateTimeText(const QDateTime &value);
+// The date-time of such a text; invalid when it is none.
+QDateTime dateTimeOfText(const QString &text);
 
 // The stored form "yyyy-mm-dd hh:mm:ss.zzz" of a date-time, for binding.
 QString storedDateTime(const QDateTime &value);

@@ -1036,6 +1036,29 @@ TEST_F(SlipEngineTest, ConflictsAreReportedAloneAndWriteNothing)
     EXPECT_EQ(a.read(edp), QStringLiteral("0-0-Z000N_READ_EOF"));
 }
 
+// A stamp only moves forward: a save behind the clock of the client that
+// saved last (or a second save within one millisecond) never writes back a
+// stamp that an editor read before, which would let that editor's save pass.
+TEST_F(SlipEngineTest, StampMovesForwardBehindAnotherClientsClock)
+{
+    const qint64 edp = savedSlip(a);
+    ASSERT_TRUE(exec(
+        QStringLiteral("UPDATE UrgDnpy SET dLstUpdDay = '2099-01-01 00:00:00.000' WHERE iUrgEDPNo = ?"), { edp }));
+    ASSERT_EQ(a.read(edp), QString());
+    ASSERT_EQ(b.read(edp), QString());
+    const QString ahead = a.head(1008);
+    ASSERT_EQ(ahead, QStringLiteral("20990101 00:00:00.000"));
+    ASSERT_EQ(b.setLine(0, 1087, QStringLiteral("6")), QString());
+    ASSERT_EQ(b.saveBoth(), QString());
+    EXPECT_EQ(b.head(1008), QStringLiteral("20990101 00:00:00.001"));
+    ASSERT_EQ(b.read(edp), QString());
+    ASSERT_EQ(b.setLine(0, 1087, QStringLiteral("7")), QString());
+    ASSERT_EQ(b.saveBoth(), QString());
+    EXPECT_EQ(b.head(1008), QStringLiteral("20990101 00:00:00.002"));
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("9")), QString());
+    EXPECT_EQ(a.save(false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC"));
+}
+
 // --- billing
 
 // The billing marks belong to the batch runs: an editor that read the slip
