@@ -147,18 +147,36 @@ QString reconcileStatement()
 bool reconcile(
     const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError, QString *salesNo)
 {
+    const RunReturning mark
+        = [&run](const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *error) {
+              rows->clear();
+              QSqlQuery *q = run(sql, values, error);
+              if (!q)
+                  return false;
+              while (q->next())
+                  rows->append({ q->value(0) });
+              q->finish();
+              return true;
+          };
+    return reconcile(run, mark, urgEdp, nyknEdp, code, dbError, salesNo);
+}
+
+bool reconcile(const Run &run, const RunReturning &mark, qint64 urgEdp, qint64 nyknEdp, QString *code,
+    QString *dbError, QString *salesNo)
+{
     code->clear();
     if (salesNo)
         salesNo->clear();
     // The sales slip's customer checked by the mark itself; why it was not
     // marked is read only when it was not.
-    QSqlQuery *q = exec(run, reconcileStatement(), { 1, nyknEdp, urgEdp, nyknEdp }, "sales mark", dbError);
-    if (!q)
+    QList<QVariantList> rows;
+    if (!mark(reconcileStatement(), { 1, nyknEdp, urgEdp, nyknEdp }, &rows, dbError)) {
+        qCWarning(lcBizobj) << "kshkm" << "sales mark" << *dbError;
         return false;
-    const bool marked = q->next();
+    }
+    const bool marked = !rows.isEmpty();
     if (marked && salesNo)
-        *salesNo = q->value(0).toString();
-    q->finish();
+        *salesNo = rows.first().value(0).toString();
     return marked || refusal(run, urgEdp, nyknEdp, code, dbError);
 }
 

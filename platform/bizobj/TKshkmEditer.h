@@ -54,6 +54,12 @@ Run runOn(const QSqlDatabase &db);
 // *salesNo (when given) receives the marked sales slip's number.
 [[nodiscard]] bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError,
     QString *salesNo = nullptr);
+// Runs a write that returns rows: *rows its rows, or false with *dbError set.
+using RunReturning = std::function<bool(
+    const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError)>;
+// The same with the mark run through mark (TSlipEngine::runReturning).
+[[nodiscard]] bool reconcile(const Run &run, const RunReturning &mark, qint64 urgEdp, qint64 nyknEdp,
+    QString *code, QString *dbError, QString *salesNo = nullptr);
 // The statement of reconcile that marks the sales slip and answers its
 // number (a row when marked); its values: 1, the deposit, the sales slip and
 // the deposit again.

@@ -224,6 +224,20 @@ QSqlQuery *TSlipEngine::runKept(
     return nullptr;
 }
 
+bool TSlipEngine::runReturning(
+    const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError)
+{
+    if (!d->db.isValid()) {
+        *dbError = QStringLiteral("[INTERNAL]RUNKEPT");
+        return false;
+    }
+    qCDebug(lcDbRun).noquote() << sql;
+    if (d->runReturning(sql, values, rows))
+        return true;
+    *dbError = d->dbError;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Protocol
 

@@ -12,6 +12,7 @@
 #include "platform/managers/TTaxMgr.h"
 
 #include <QSqlError>
+#include <QThread>
 
 using namespace slip;
 
@@ -32,9 +33,22 @@ QVariant slip::moneyValue(const _CDecimal &v)
 
 bool TSlipEngine::Impl::connect()
 {
-    db = TDbRegistry::instance().current(&dbError);
-    if (!db.isValid())
-        return false;
+    TDbRegistry &registry = TDbRegistry::instance();
+    const quint64 epoch = registry.connectionEpoch();
+    const Qt::HANDLE thread = QThread::currentThreadId();
+    if (epoch == kept.epoch && thread == kept.thread && kept.db.isOpen()) {
+        db = kept.db;
+    } else {
+        db = registry.current(&dbError);
+        if (!db.isValid())
+            return false;
+        if (kept.thread)
+            registry.removeStatementHolder(&kept);
+        kept.db = db;
+        kept.epoch = epoch;
+        kept.thread = thread;
+        registry.addStatementHolder(db, &kept);
+    }
     if (driver.data() != db.driver()) {
         // Another connection than the one the statements were prepared on.
         statements.clear();
@@ -53,6 +67,7 @@ void TSlipEngine::Impl::makeSql()
     // Which columns a new row may leave to their default: none when the
     // schema cannot be read.
     insertStatements.clear();
+    returningStatements.clear();
     stockWrites.clear();
     const auto zeroDefaults = [this](const QString &table, const Column *cols, int count) {
         QList<bool> out(count, false);
@@ -207,6 +222,25 @@ bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
     if (!q.exec()) {
         dbError = dberror::sqlExcept(q);
         q.finish();
+        return false;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::runReturning(const QString &text, const QVariantList &values, QList<QVariantList> *rows)
+{
+    auto it = returningStatements.find(text);
+    if (it == returningStatements.end()) {
+        std::unique_ptr<DbPreparedWrite> w = DbPreparedWrite::prepare(db, text, &dbError);
+        if (!w)
+            return false;
+        it = returningStatements.emplace(text, std::move(w)).first;
+    }
+    DbPreparedWrite &q = *it->second;
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(i, values.at(i));
+    if (!q.exec(rows)) {
+        dbError = q.error();
         return false;
     }
     return true;

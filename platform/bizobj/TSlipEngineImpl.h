@@ -162,6 +162,26 @@ struct TSlipEngine::Impl {
     };
     QSqlDatabase db;
     QPointer<QSqlDriver> driver;
+    // The connection connect() found last, with the registry's epoch and the
+    // thread it was found at: the same again while both stay and it is open.
+    // Let go of when the registry closes it.
+    struct KeptConnection final : DbStatementHolder {
+        QSqlDatabase db;
+        quint64 epoch = 0;
+        Qt::HANDLE thread = nullptr;
+        ~KeptConnection() override
+        {
+            if (thread)
+                TDbRegistry::instance().removeStatementHolder(this);
+        }
+        void releaseStatements() override { }
+        void connectionClosing() override
+        {
+            db = QSqlDatabase();
+            thread = nullptr;
+        }
+    };
+    KeptConnection kept;
     std::unordered_map<QString, QSqlQuery, TextHash> statements;
     // Per column of the header and line tables: its default is the zero of
     // its type (read from the connection's schema with the statements).
@@ -170,6 +190,8 @@ struct TSlipEngine::Impl {
     // line, a mark per column, the row count, the caller's own columns),
     // made as slips need them and kept prepared on the engine's handle.
     std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> insertStatements;
+    // Writes that return rows (the counters' draw, the callers' marks), by their text.
+    std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> returningStatements;
     // The stock's upserts by the number of rows they write (one statement
     // moves every key of a slip, up to kStockRows a statement), kept the same way.
     static constexpr int kStockRows = 32;
@@ -239,6 +261,8 @@ struct TSlipEngine::Impl {
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
     bool run(QSqlQuery &q, const QVariantList &values);
+    // A write that returns rows, prepared once (returningStatements).
+    bool runReturning(const QString &text, const QVariantList &values, QList<QVariantList> *rows);
     // New rows of the header or line table in one statement: the columns
     // that hold the zero their table's default gives (0, the empty text) in
     // every row are left to it, so a slip binds only what it has; each row's

@@ -210,14 +210,13 @@ bool TSlipEngine::Impl::drawCounters(bool isNew)
     if (held.on || sql.drawBoth.isEmpty() || !takesNextNumber(isNew))
         return true;
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
-    QSqlQuery &q = stmt(sql.drawBoth);
-    if (!run(q, { counter->counterKind, k.edpCounter, k.edpCounter }))
+    QList<QVariantList> rows;
+    if (!runReturning(sql.drawBoth, { counter->counterKind, k.edpCounter, k.edpCounter }, &rows))
         return false;
-    while (q.next()) {
-        const Drawn drawn { q.value(1).toLongLong(), q.value(2).toInt() != 0 };
-        (q.value(0).toInt() == k.edpCounter ? drawnEdp : drawnNumber) = drawn;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const Drawn drawn { row.value(1).toLongLong(), row.value(2).toInt() != 0 };
+        (row.value(0).toInt() == k.edpCounter ? drawnEdp : drawnNumber) = drawn;
     }
-    q.finish();
     return true;
 }
 

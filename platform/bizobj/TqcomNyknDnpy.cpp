@@ -185,8 +185,12 @@ TqcomNyknDnpy::TqcomNyknDnpy()
     const kshkm::Run run = [this](const QString &sql, const QVariantList &values, QString *dbError) {
         return engine().runKept(sql, values, dbError);
     };
+    const kshkm::RunReturning mark
+        = [this](const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError) {
+              return engine().runReturning(sql, values, rows, dbError);
+          };
     engine().setAfterWrite(
-        [this, run](const QSqlDatabase &, qint64 edp, bool isNew, QString *code, QString *dbError) {
+        [this, run, mark](const QSqlDatabase &, qint64 edp, bool isNew, QString *code, QString *dbError) {
             const qint64 urg = isNew ? m_kshkmTarget : 0;
             m_reconciledNo.clear();
             if (isNew)
@@ -217,7 +221,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
                 return kshkm::release(run, edp, true, &released, dbError);
             }
             // The sales slip must be billed to the deposit's customer as written.
-            return urg <= 0 || kshkm::reconcile(run, urg, edp, code, dbError, &m_reconciledNo);
+            return urg <= 0 || kshkm::reconcile(run, mark, urg, edp, code, dbError, &m_reconciledNo);
         });
     // A new deposit's import key and reconciled marks go in with its rows; a
     // key another deposit holds already is refused by its unique index.

@@ -3,7 +3,9 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
@@ -39,6 +41,28 @@ public:
         m_error = dberror::sqlExcept(m_query);
         m_query.finish();
         return false;
+    }
+
+    bool exec(QList<QVariantList> *rows) override
+    {
+        rows->clear();
+        if (!exec())
+            return false;
+        const int columns = m_query.record().count();
+        while (m_query.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(m_query.value(i));
+            rows->append(std::move(row));
+        }
+        if (m_query.lastError().isValid()) {
+            m_error = dberror::sqlExcept(m_query);
+            m_query.finish();
+            return false;
+        }
+        m_query.finish();
+        return true;
     }
 
     // The driver keeps its own statements.

@@ -1,7 +1,7 @@
 #pragma once
 // A write statement (an insert or update that returns no rows) prepared
 // once for a connection and run many times with new values, for the hot
-// writes of a long run. SQLite binds each value on its own handle as the Qt
+// writes of a long run, and for those that return a row or a few (RETURNING). SQLite binds each value on its own handle as the Qt
 // driver binds it (NULL, integer, real, text, blob), without the driver's
 // bookkeeping per value; the server runs it as a prepared QSqlQuery.
 // Placeholders are '?', numbered from 0.
@@ -35,6 +35,9 @@ public:
     virtual void bind(int pos, const QVariant &value) = 0;
     // Runs the statement with the values bound; false with error() set.
     [[nodiscard]] virtual bool exec() = 0;
+    // The same for a statement that returns rows (an UPDATE ... RETURNING):
+    // *rows are its rows, each value as the driver reads it.
+    [[nodiscard]] virtual bool exec(QList<QVariantList> *rows) = 0;
     const QString &error() const { return m_error; }
 
 protected:

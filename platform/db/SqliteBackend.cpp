@@ -636,6 +636,33 @@ public:
         return rc == SQLITE_DONE;
     }
 
+    bool exec(QList<QVariantList> *rows) override
+    {
+        rows->clear();
+        if (!m_bindError.isEmpty()) {
+            m_error = m_bindError;
+            m_bindError.clear();
+            if (m_st)
+                ::sqlite3_reset(m_st);
+            return false;
+        }
+        if (!ready())
+            return false;
+        int rc;
+        while ((rc = ::sqlite3_step(m_st)) == SQLITE_ROW) {
+            const int columns = ::sqlite3_column_count(m_st);
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(columnAsDriver(i));
+            rows->append(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            m_error = sqliteError(m_h);
+        ::sqlite3_reset(m_st);
+        return rc == SQLITE_DONE;
+    }
+
     void releaseStatements() override { finalize(); }
 
 private:
@@ -645,11 +672,50 @@ private:
         m_st = nullptr;
     }
 
+    // A value as the Qt driver reads it.
+    QVariant columnAsDriver(int i) const
+    {
+        switch (::sqlite3_column_type(m_st, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(::sqlite3_column_int64(m_st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(::sqlite3_column_double(m_st, i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(::sqlite3_column_blob(m_st, i)),
+                ::sqlite3_column_bytes(m_st, i)));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QVariant(QString(reinterpret_cast<const QChar *>(::sqlite3_column_text16(m_st, i)),
+                ::sqlite3_column_bytes16(m_st, i) / int(sizeof(QChar))));
+        }
+    }
+
     QByteArray m_sql;
     sqlite3 *m_h = nullptr;
     sqlite3_stmt *m_st = nullptr;
     QString m_bindError;
 };
+
+// The size of database i's write-ahead log file: through the log the
+// connection holds open (no look-up of its path), by its name when it holds
+// none; 0 when there is no log.
+qint64 logSize(sqlite3 *h, int i)
+{
+    const char *name = ::sqlite3_db_name(h, i);
+    sqlite3_file *log = nullptr;
+    if (::sqlite3_file_control(h, name, SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods) {
+        sqlite3_int64 size = 0;
+        if (log->pMethods->xFileSize(log, &size) == SQLITE_OK)
+            return size;
+    }
+    const char *file = ::sqlite3_db_filename(h, name);
+    if (!file || !*file)
+        return 0;
+    struct stat st;
+    const std::string wal = std::string(file) + "-wal";
+    return ::stat(wal.c_str(), &st) == 0 ? qint64(st.st_size) : 0;
+}
 
 // The connection's handle for a stream or writer; null with *error when there is none.
 sqlite3 *sqliteStreamHandle(const QSqlDatabase &db, QString *error)
@@ -1107,13 +1173,9 @@ public:
         if (!h || ::sqlite3_get_autocommit(h) == 0)
             return;
         bool large = false;
-        for (int i = 0; const char *name = ::sqlite3_db_name(h, i); ++i) {
-            const char *file = ::sqlite3_db_filename(h, name);
-            if (!file || !*file)
-                continue;
-            struct stat st;
-            const std::string wal = std::string(file) + "-wal";
-            large = large || (::stat(wal.c_str(), &st) == 0 && st.st_size > DbBackend::kLogBound);
+        for (int i = 0; !large && ::sqlite3_db_name(h, i); ++i) {
+            if (i != 1) // temp has no log
+                large = logSize(h, i) > DbBackend::kLogBound;
         }
         if (!large)
             return;

@@ -80,6 +80,7 @@ void TDbRegistry::reset()
     m_busyTimeout = kDefaultBusyTimeout;
     m_login = DbLogin();
     m_server = DbServer();
+    ++m_epoch;
 }
 
 void TDbRegistry::setDataFolder(const QString &folder)
@@ -134,6 +135,7 @@ void TDbRegistry::setLogin(const DbLogin &login)
 {
     QMutexLocker lock(&m_mutex);
     m_login = login;
+    ++m_epoch;
 }
 
 DbLogin TDbRegistry::login() const
@@ -155,6 +157,7 @@ void TDbRegistry::setServer(const DbServer &server)
     m_connections.clear();
     m_staleChecked.clear();
     m_server = server;
+    ++m_epoch;
 }
 
 DbServer TDbRegistry::server() const
@@ -293,6 +296,7 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
             c.dbName = dbName;
             c.thread = QThread::currentThreadId();
             m_connections.insert(conn, c);
+            ++m_epoch;
         }
         if (!b.open(&db, conn, dbName, create, err)) {
             db = QSqlDatabase();
@@ -480,6 +484,7 @@ void TDbRegistry::removeConnection(const QString &connectionName)
         }
         QSqlDatabase::removeDatabase(connectionName);
     }
+    ++m_epoch;
 }
 
 void TDbRegistry::close(const QString &dbName)

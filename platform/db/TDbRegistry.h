@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -121,6 +122,10 @@ public:
     [[nodiscard]] QSqlDatabase create(const QString &dbName, QString *error, bool sample = true);
     // This thread's connection to the logged-in database.
     [[nodiscard]] QSqlDatabase current(QString *error);
+    // Moves on whenever the login changes or a connection of the registry is
+    // opened or removed: while it stays the same, current() on the same
+    // thread answers the connection it answered before, as long as that is open.
+    quint64 connectionEpoch() const { return m_epoch.load(std::memory_order_acquire); }
 
     // Attaches another database to the connection under its own name (nothing
     // to do when it is attached already or is the connection's own database).
@@ -220,5 +225,6 @@ private:
     DbServer m_server;
     QHash<QString, Connection> m_connections; // by Qt connection name
     quint64 m_lastMark = 0; // transactionMark, over all connections
+    std::atomic<quint64> m_epoch { 0 }; // connectionEpoch
     QSet<QString> m_staleChecked; // databases whose stale work tables were dropped
 };
