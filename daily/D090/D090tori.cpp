@@ -723,8 +723,9 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
     bool failed = false;
     if (newSlip) {
         // The block is prepared once a run (preparing reads the fixed tables
-        // afresh); a new slip empties it.
-        m_buf = QStringList();
+        // afresh); a new slip empties it, in place.
+        for (QString &s : m_buf)
+            s = QString();
         if (!m_prepared && (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err))) {
             failed = true;
             err.clear();

@@ -152,7 +152,8 @@ public:
         const QString &sql, const QVariantList &values, QString *dbError, QSqlError *failure = nullptr);
     // The same for a write that returns rows (RETURNING), kept as the
     // engine's inserts are: *rows its rows, or false with *dbError set.
-    bool runReturning(const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError);
+    bool runReturning(
+        const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError);
 
     struct Impl;
 

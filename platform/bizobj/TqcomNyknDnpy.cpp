@@ -186,9 +186,8 @@ TqcomNyknDnpy::TqcomNyknDnpy()
         return engine().runKept(sql, values, dbError);
     };
     const kshkm::RunReturning mark
-        = [this](const QString &sql, const QVariantList &values, QList<QVariantList> *rows, QString *dbError) {
-              return engine().runReturning(sql, values, rows, dbError);
-          };
+        = [this](const QString &sql, const QVariantList &values, QList<QVariantList> *rows,
+              QString *dbError) { return engine().runReturning(sql, values, rows, dbError); };
     engine().setAfterWrite(
         [this, run, mark](const QSqlDatabase &, qint64 edp, bool isNew, QString *code, QString *dbError) {
             const qint64 urg = isNew ? m_kshkmTarget : 0;

@@ -1,7 +1,7 @@
 #pragma once
-// A write statement (an insert or update that returns no rows) prepared
-// once for a connection and run many times with new values, for the hot
-// writes of a long run, and for those that return a row or a few (RETURNING). SQLite binds each value on its own handle as the Qt
+// A write statement (an insert or update, returning no rows or a few)
+// prepared once for a connection and run many times with new values, for
+// the hot writes of a long run. SQLite binds each value on its own handle as the Qt
 // driver binds it (NULL, integer, real, text, blob), without the driver's
 // bookkeeping per value; the server runs it as a prepared QSqlQuery.
 // Placeholders are '?', numbered from 0.

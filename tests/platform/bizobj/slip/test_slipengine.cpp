@@ -630,6 +630,24 @@ TEST_F(SlipEngineTest, StockMovesOnSaveChangeAndDelete)
     EXPECT_EQ(count("UrgDnpyMs"), 0);
 }
 
+// The engine keeps its connection between calls only while the login stays:
+// logged in elsewhere, a save is not written into the company before.
+TEST_F(SlipEngineTest, SaveFollowsTheLogin)
+{
+    const qint64 edp = savedSlip(a);
+    ASSERT_GT(edp, 0);
+    ASSERT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("7")), QString());
+    fdktest::LogIn(QStringLiteral("NoSuchCompany"), 1);
+    EXPECT_NE(a.saveBoth(), QString());
+    login(1);
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+    // Back at the company, the same engine saves there again.
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("7")), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("493"));
+}
+
 // More stock keys than one statement of the engine writes (32 a statement):
 // every key moves, on save and back on delete.
 TEST_F(SlipEngineTest, StockOfManyProductsMovesEveryKey)
