@@ -48,7 +48,10 @@ public:
         rows->clear();
         if (!exec())
             return false;
-        const int columns = m_query.record().count();
+        // The statement's columns, read from the driver once.
+        if (m_columns < 0)
+            m_columns = m_query.record().count();
+        const int columns = m_columns;
         while (m_query.next()) {
             QVariantList row;
             row.reserve(columns);
@@ -70,6 +73,7 @@ public:
 
 private:
     QSqlQuery m_query;
+    int m_columns = -1;
 };
 
 } // namespace
