@@ -617,28 +617,21 @@ public:
             m_bindError = sqliteError(m_h);
     }
 
-    bool exec() override
-    {
-        if (!m_bindError.isEmpty()) {
-            m_error = m_bindError;
-            m_bindError.clear();
-            if (m_st)
-                ::sqlite3_reset(m_st);
-            return false;
-        }
-        if (!ready())
-            return false;
-        const int rc = ::sqlite3_step(m_st);
-        if (rc != SQLITE_DONE)
-            m_error = sqliteError(m_h);
-        // Reset at once: a statement left stepping would keep its lock.
-        ::sqlite3_reset(m_st);
-        return rc == SQLITE_DONE;
-    }
+    bool exec() override { return step(nullptr); }
 
     bool exec(QList<QVariantList> *rows) override
     {
         rows->clear();
+        return step(rows);
+    }
+
+    void releaseStatements() override { finalize(); }
+
+private:
+    // Steps the statement with its values; the rows it answers go to *rows
+    // (without rows a row is an error, as for any write).
+    bool step(QList<QVariantList> *rows)
+    {
         if (!m_bindError.isEmpty()) {
             m_error = m_bindError;
             m_bindError.clear();
@@ -648,8 +641,8 @@ public:
         }
         if (!ready())
             return false;
-        int rc;
-        while ((rc = ::sqlite3_step(m_st)) == SQLITE_ROW) {
+        int rc = ::sqlite3_step(m_st);
+        for (; rows && rc == SQLITE_ROW; rc = ::sqlite3_step(m_st)) {
             const int columns = ::sqlite3_column_count(m_st);
             QVariantList row;
             row.reserve(columns);
@@ -659,13 +652,11 @@ public:
         }
         if (rc != SQLITE_DONE)
             m_error = sqliteError(m_h);
+        // Reset at once: a statement left stepping would keep its lock.
         ::sqlite3_reset(m_st);
         return rc == SQLITE_DONE;
     }
 
-    void releaseStatements() override { finalize(); }
-
-private:
     void finalize()
     {
         ::sqlite3_finalize(m_st);
