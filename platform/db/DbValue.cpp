@@ -8,6 +8,9 @@ namespace dbvalue
 namespace
 {
 
+// The form of dateTimeText.
+constexpr QStringView kDateTimeText = u"yyyyMMdd HH:mm:ss.zzz";
+
 // Value of the digits text[pos .. pos+len), or -1 when one is not a digit.
 int digits(QStringView text, qsizetype pos, qsizetype len)
 {
@@ -118,12 +121,12 @@ bool unitsOfText(QByteArrayView text, qint64 *units)
 
 QString dateTimeText(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));
+    return value.toString(kDateTimeText);
 }
 
 QDateTime dateTimeOfText(const QString &text)
 {
-    return QDateTime::fromString(text, QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));
+    return QDateTime::fromString(text, kDateTimeText);
 }
 
 QString storedDateTime(const QDateTime &value)
