@@ -14,6 +14,7 @@
 #include "platform/db/TDbRegistry.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,7 +159,8 @@ QString numberedParams(const QString &sql)
 
 // Values as texts of no stated type, which the server types by where they
 // stand, as it types a prepared statement's parameters: NULL (a null text
-// too, as Qt binds it), integers and texts; false for any other kind.
+// too, as Qt binds it), integers, finite floating values and texts; false
+// for any other kind.
 bool untypedParams(const QVariantList &values, std::vector<QByteArray> *texts, std::vector<const char *> *ptrs)
 {
     texts->assign(size_t(values.size()), QByteArray());
@@ -169,6 +171,9 @@ bool untypedParams(const QVariantList &values, std::vector<QByteArray> *texts, s
             continue;
         if (dbvalue::isInteger(v)) {
             (*texts)[size_t(i)] = QByteArray::number(v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) {
+            // As Qt writes it: the shortest text that reads back the same.
+            (*texts)[size_t(i)] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         } else if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
             if (s.isNull())
@@ -659,6 +664,165 @@ private:
     bool m_done = false;
 };
 
+// A write kept prepared on the server under a name of its own and run with
+// its values as texts of no stated type (the server typed them when it was
+// prepared, as it types Qt's prepared statements): parse, bind and execute
+// in one message, without Qt's EXECUTE text to build and parse per run. A
+// run with a value of another kind, or while a result of Qt's is still
+// being read on the connection, goes as Qt's prepared query.
+class PgPreparedWrite : public DbPreparedWrite
+{
+public:
+    PgPreparedWrite(const QSqlDatabase &db, const QString &sql)
+        : DbPreparedWrite(db)
+        , m_sql(sql)
+        , m_text(numberedParams(sql).toUtf8())
+    {
+    }
+    ~PgPreparedWrite() override { release(); }
+
+    // Prepared on the connection's handle when it is not (first use, a new
+    // connection, or released since).
+    bool ready(PGconn *h)
+    {
+        if (h == m_h && !m_name.isEmpty())
+            return true;
+        m_name.clear();
+        static std::atomic<quint64> next { 0 };
+        const QByteArray name = "fdk_w" + QByteArray::number(++next);
+        PGresult *r = ::PQprepare(h, name.constData(), m_text.constData(), 0, nullptr);
+        const bool ok = ::PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (ok) {
+            m_h = h;
+            m_name = name;
+        } else {
+            m_error = pgError(r, h);
+        }
+        ::PQclear(r);
+        return ok;
+    }
+
+    void bind(int pos, const QVariant &value) override
+    {
+        if (pos >= m_values.size())
+            m_values.resize(pos + 1);
+        m_values[pos] = value;
+    }
+
+    bool exec() override { return run(nullptr); }
+
+    bool exec(QList<QVariantList> *rows) override
+    {
+        rows->clear();
+        return run(rows);
+    }
+
+    void releaseStatements() override { release(); }
+
+private:
+    bool run(QList<QVariantList> *rows)
+    {
+        const QVariantList values = std::exchange(m_values, QVariantList());
+        PGconn *h = pgHandleOf(m_db);
+        if (!h || ::PQstatus(h) != CONNECTION_OK) {
+            m_error = QStringLiteral("[SQLEXCEPT]no connection");
+            return false;
+        }
+        std::vector<QByteArray> texts;
+        std::vector<const char *> ptrs;
+        if (::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts, &ptrs))
+            return viaQuery(values, rows);
+        if (!ready(h))
+            return false;
+        PGresult *r = ::PQexecPrepared(h, m_name.constData(), int(values.size()), ptrs.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = ::PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || (status == PGRES_TUPLES_OK && rows);
+        if (!ok)
+            m_error = status == PGRES_TUPLES_OK ? QStringLiteral("[SQLEXCEPT]a write answered rows")
+                                                : pgError(r, h);
+        else if (rows)
+            readRows(r, rows);
+        ::PQclear(r);
+        return ok;
+    }
+
+    // The rows as the driver reads them: integers, floating values (numeric
+    // too), truth values and texts; any other kind as its text.
+    static void readRows(const PGresult *r, QList<QVariantList> *rows)
+    {
+        const int columns = ::PQnfields(r);
+        for (int at = 0, n = ::PQntuples(r); at < n; ++at) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                if (::PQgetisnull(r, at, i)) {
+                    row.append(QVariant());
+                    continue;
+                }
+                const QByteArrayView v(::PQgetvalue(r, at, i), ::PQgetlength(r, at, i));
+                switch (::PQftype(r, i)) {
+                case 20: // int8
+                    row.append(QVariant(qlonglong(v.toLongLong())));
+                    break;
+                case 21: // int2
+                case 23: // int4
+                    row.append(QVariant(v.toInt()));
+                    break;
+                case 700: // float4
+                case 701: // float8
+                case 1700: // numeric
+                    row.append(QVariant(v.toDouble()));
+                    break;
+                case 16: // bool
+                    row.append(QVariant(v == "t"));
+                    break;
+                default:
+                    row.append(QVariant(QString::fromUtf8(v)));
+                    break;
+                }
+            }
+            rows->append(std::move(row));
+        }
+    }
+
+    bool viaQuery(const QVariantList &values, QList<QVariantList> *rows)
+    {
+        if (!m_query) {
+            m_query = DbPreparedWrite::viaQuery(m_db, m_sql, &m_error);
+            if (!m_query)
+                return false;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_query->bind(int(i), values.at(i));
+        const bool ok = rows ? m_query->exec(rows) : m_query->exec();
+        if (!ok)
+            m_error = m_query->error();
+        return ok;
+    }
+
+    // The server's statement goes while its connection is the one it was
+    // made on and can take a statement; a closed connection took it along.
+    void release()
+    {
+        m_query.reset();
+        if (m_name.isEmpty())
+            return;
+        PGconn *h = pgHandleOf(m_db);
+        const PGTransactionStatusType status = h ? ::PQtransactionStatus(h) : PQTRANS_UNKNOWN;
+        if (h == m_h && ::PQstatus(h) == CONNECTION_OK && (status == PQTRANS_IDLE || status == PQTRANS_INTRANS))
+            ::PQclear(::PQexec(h, ("DEALLOCATE " + m_name).constData()));
+        m_name.clear();
+        m_h = nullptr;
+    }
+
+    QString m_sql;
+    QByteArray m_text;
+    QByteArray m_name;
+    PGconn *m_h = nullptr;
+    QVariantList m_values;
+    std::unique_ptr<DbPreparedWrite> m_query; // Qt's, for the runs it takes
+};
+
 class PgBackend : public DbBackend
 {
 public:
@@ -877,7 +1041,8 @@ public:
         PGconn *h = pgHandleOf(db);
         std::vector<QByteArray> texts;
         std::vector<const char *> ptrs;
-        if (!h || !untypedParams(values, &texts, &ptrs))
+        // While Qt still reads a result on the connection, Qt's query takes the turn.
+        if (!h || ::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts, &ptrs))
             return dbquery::runOnceQuery(db, sql, values, affected, error);
         PGresult *r = ::PQexecParams(h, numberedParams(sql).toUtf8().constData(), int(values.size()), nullptr,
             ptrs.data(), nullptr, nullptr, 0);
@@ -903,11 +1068,19 @@ public:
         return stream;
     }
 
-    // QPSQL keeps the statement prepared on the server; values go as the driver sends them.
     std::unique_ptr<DbPreparedWrite> prepareWrite(
         const QSqlDatabase &db, const QString &sql, QString *error) const override
     {
-        return DbPreparedWrite::viaQuery(db, sql, error);
+        PGconn *h = pgStreamHandle(db, error);
+        if (!h)
+            return nullptr;
+        auto w = std::make_unique<PgPreparedWrite>(db, sql);
+        // Prepared at once where it can be, so that a statement that does not prepare says so here.
+        if (::PQtransactionStatus(h) != PQTRANS_ACTIVE && !w->ready(h)) {
+            *error = w->error();
+            return nullptr;
+        }
+        return w;
     }
 
     // QPSQL runs the server's prepared statement itself.

@@ -538,13 +538,16 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
 }
 
 struct TDbRegistry::KeptStatements {
-    // By text: prepared where the engine allows it, else one query object
-    // that runs the text each time.
+    // By text, prepared.
     QHash<QString, QSqlQuery> byText;
 };
 
 bool TDbRegistry::runKept(QSqlDatabase &db, const QString &sql, QString *error)
 {
+    // The server's engine runs such a statement in one message on its handle.
+    const DbBackend &backend = DbBackend::of(db);
+    if (!backend.preparesSavepoints())
+        return backend.runOnce(db, sql, {}, nullptr, error);
     std::shared_ptr<KeptStatements> kept;
     {
         QMutexLocker lock(&m_mutex);
@@ -563,17 +566,16 @@ bool TDbRegistry::runKept(QSqlDatabase &db, const QString &sql, QString *error)
         *error = dberror::sqlExcept(q);
         return false;
     }
-    const bool prepares = DbBackend::of(db).preparesSavepoints();
     auto it = kept->byText.find(sql);
     if (it == kept->byText.end()) {
         QSqlQuery q(db);
-        if (prepares && !q.prepare(sql)) {
+        if (!q.prepare(sql)) {
             *error = dberror::sqlExcept(q);
             return false;
         }
         it = kept->byText.insert(sql, q);
     }
-    const bool ok = prepares ? it->exec() : it->exec(sql);
+    const bool ok = it->exec();
     if (!ok)
         *error = dberror::sqlExcept(*it);
     it->finish();

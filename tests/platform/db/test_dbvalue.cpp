@@ -2,6 +2,7 @@
 
 #include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbRowStream.h"
+#include "platform/db/DbTransaction.h"
 
 #include "DbTestEnv.h"
 
@@ -430,6 +431,77 @@ TEST_F(ValueFromDbTest, PreparedWriteStoresWhatTheDriverStores)
     bindRow(201);
     ASSERT_TRUE(w->exec()) << w->error().toStdString();
     EXPECT_EQ(2, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo IN (200, 201)")).toInt());
+}
+
+// A prepared write takes its turn while a reading of its connection is not
+// read to its end, as do a transaction's begin and commit; the rows it
+// returns read as the driver reads them; once gone, it leaves no statement
+// prepared on the server.
+TEST_F(ValueFromDbTest, PreparedWriteRunsBesideAReadingAndLeavesNothingBehind)
+{
+    QSqlDatabase db = company();
+    const bool embedded = db.driverName() == QLatin1StringView("QSQLITE");
+    const auto onServer = [&] {
+        return embedded ? 0 : scalar(db, QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt();
+    };
+    for (int k = 1; k <= 600; ++k) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, iUrgDnpyDay, mTtlKngk) VALUES (?, ?, ?)"));
+        q.addBindValue(k);
+        q.addBindValue(20240401);
+        q.addBindValue(k + 0.25);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    const int before = onServer();
+    const QString sql = QStringLiteral("UPDATE UrgDnpy SET cTkskNm = ?, mTtlKngk = mTtlKngk + ? WHERE iUrgEDPNo = ? "
+                                       "RETURNING iUrgEDPNo, cTkskNm, mTtlKngk");
+    QString error;
+    {
+        std::unique_ptr<DbPreparedWrite> ours = DbPreparedWrite::prepare(db, sql, &error);
+        ASSERT_TRUE(ours) << error.toStdString();
+        std::unique_ptr<DbPreparedWrite> driver = DbPreparedWrite::viaQuery(db, sql, &error);
+        ASSERT_TRUE(driver) << error.toStdString();
+        const auto run = [](DbPreparedWrite &w, int key, QList<QVariantList> *rows) {
+            w.bind(0, QStringLiteral("得意先"));
+            w.bind(1, 0.5);
+            w.bind(2, key);
+            return w.exec(rows);
+        };
+        QList<QVariantList> mine, theirs;
+        ASSERT_TRUE(run(*ours, 1, &mine)) << ours->error().toStdString();
+        ASSERT_TRUE(run(*driver, 2, &theirs)) << driver->error().toStdString();
+        ASSERT_EQ(mine.size(), 1);
+        ASSERT_EQ(theirs.size(), 1);
+        ASSERT_EQ(mine[0].size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(mine[0][i].typeId(), theirs[0][i].typeId()) << "column " << i;
+        EXPECT_EQ(mine[0][0].toLongLong(), 1);
+        EXPECT_EQ(mine[0][1].toString(), QStringLiteral("得意先"));
+        EXPECT_DOUBLE_EQ(mine[0][2].toDouble(), 1.75);
+
+        // Readings left half way (the server sends their rows one at a time).
+        QSqlQuery reading(db);
+        reading.setForwardOnly(true);
+        const auto readHalfWay = [&] {
+            return reading.exec(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy ORDER BY iUrgEDPNo")) && reading.next();
+        };
+        ASSERT_TRUE(readHalfWay());
+        ASSERT_TRUE(run(*ours, 3, &mine)) << ours->error().toStdString();
+        EXPECT_EQ(mine.size(), 1);
+        ASSERT_TRUE(readHalfWay());
+        {
+            DbTransaction tx(db);
+            ASSERT_TRUE(tx.isActive()) << tx.errorText().toStdString();
+            ASSERT_TRUE(readHalfWay());
+            ASSERT_TRUE(run(*ours, 4, &mine)) << ours->error().toStdString();
+            EXPECT_EQ(mine.size(), 1);
+            ASSERT_TRUE(readHalfWay());
+            ASSERT_TRUE(tx.commit()) << tx.errorText().toStdString();
+        }
+        reading.finish();
+        EXPECT_EQ(4, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE cTkskNm = '得意先'")).toInt());
+    }
+    EXPECT_EQ(onServer(), before) << "statements left prepared on the server";
 }
 
 // A kept statement does not keep its connection open: the registry closes
