@@ -14,7 +14,8 @@
 //       (one multi-row insert) inserted, the stock of the stock-managed
 //       products moved, the 20 order lines drawn on and the order's state
 //       renewed (the stock and the draws one statement each, the writes
-//       on SQLite bound on the engine's own handle: BenchPlain.h), one
+//       on SQLite bound on the engine's own handle, on the server prepared
+//       on libpq's: BenchPlain.h), one
 //       transaction per slip. Each round of either side ends by comparing what it wrote
 //       (its slips and lines but their numbers and time stamps, what it drew
 //       on the order, the order's state, the stock and the counters it

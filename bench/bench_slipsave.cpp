@@ -8,7 +8,8 @@
 //   BM_PlainInsert    the same writes with prepared statements: both
 //                     counters, the stock of the ten lines in one statement,
 //                     the header, and the ten lines in one multi-row insert;
-//                     on SQLite bound and stepped on the engine's own handle
+//                     on SQLite bound and stepped on the engine's own handle,
+//                     on the server prepared on libpq's (BenchPlain.h)
 //
 // Each side saves 1,000 slips, then 10,000, into a fresh sample company in a
 // temporary folder (or on the server named by FDK_BENCH_PG), in alternating
