@@ -149,12 +149,13 @@ bool TSlipEngine::Impl::renewBacklog(const QString &text, qint64 orderEdp, const
     if (text.isEmpty() || b.state == 0)
         return true;
     // The lines' marks first: the header's state and mark read the lines.
-    if (!sql.renewMarks.isEmpty() && !run(stmt(sql.renewMarks), { orderEdp }))
+    QList<QVariantList> none;
+    if (!sql.renewMarks.isEmpty() && !runReturning(sql.renewMarks, { orderEdp }, &none))
         return false;
-    QSqlQuery &q = stmt(text);
-    return run(q,
+    return runReturning(text,
         { valueOfWork(b.state, 4), valueOfWork(b.state, 1), valueOfWork(b.state, 2), valueOfWork(b.state, 3),
-            valueOfWork(b.destination, 1), stamp, orderEdp });
+            valueOfWork(b.destination, 1), stamp, orderEdp },
+        &none);
 }
 
 bool TSlipEngine::Impl::orderDraws(qint64 edp, bool oldLines, bool newLines, OrderDraws *out)
@@ -210,23 +211,19 @@ bool TSlipEngine::Impl::checkDraws(const OrderDraws &d, bool lock, QSet<qint64> 
         qint64 delivered;
     };
     QHash<qint64, QHash<int, Stored>> stored;
+    QList<QVariantList> rows;
     for (qint64 order : std::as_const(orders)) {
-        if (lock && !SqlDialect::forConnection(db).forUpdate().isEmpty()) {
-            QSqlQuery &q = stmt(sql.lockOrder);
-            if (!run(q, { order }))
-                return false;
-            q.finish();
-        }
-        QSqlQuery &q = stmt(sql.orderLines);
-        if (!run(q, { order }))
+        const bool locks = lock && !SqlDialect::forConnection(db).forUpdate().isEmpty();
+        if (locks && !runReturning(sql.lockOrder, { order }, &rows))
+            return false;
+        if (!runReturning(sql.orderLines, { order }, &rows))
             return false;
         QHash<int, Stored> &lines = stored[order];
-        while (q.next()) {
-            lines.insert(q.value(0).toInt(),
-                Stored { q.value(1).toLongLong(), slipmath::units(_CDecimal(dbvalue::toText(q.value(2)))),
-                    slipmath::units(_CDecimal(dbvalue::toText(q.value(3)))) });
+        for (const QVariantList &v : std::as_const(rows)) {
+            lines.insert(v.at(0).toInt(),
+                Stored { v.at(1).toLongLong(), slipmath::units(_CDecimal(dbvalue::toText(v.at(2)))),
+                    slipmath::units(_CDecimal(dbvalue::toText(v.at(3)))) });
         }
-        q.finish();
     }
 
     // Each new line names an order line that exists and takes its product.
@@ -309,13 +306,12 @@ bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, con
             values << draws.at(i).key().first << draws.at(i).key().second
                    << moneyValue(slipmath::fromUnits(draws.at(i).value()));
         }
-        QSqlQuery &draw = stmt(text);
-        if (!run(draw, values))
+        QList<QVariantList> rowsDrawn;
+        if (!runReturning(text, values, &rowsDrawn))
             return false;
         drawn.clear();
-        while (draw.next())
-            drawn.insert({ draw.value(0).toLongLong(), draw.value(1).toInt() });
-        draw.finish();
+        for (const QVariantList &v : std::as_const(rowsDrawn))
+            drawn.insert({ v.at(0).toLongLong(), v.at(1).toInt() });
         for (qsizetype i = from; i < from + rows; ++i) {
             if (!drawn.contains(draws.at(i).key())) {
                 const int row = firstRowOf(d, draws.at(i).key());
