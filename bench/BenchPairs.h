@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,16 +117,46 @@ struct BenchPairFn {
     std::function<void(benchmark::State &)> programRun, baselineRun;
 };
 
+// The --benchmark_filter of the command line as a test of a benchmark's
+// name: every name passes without one (or with a negative one, "-...").
+inline std::function<bool(const std::string &)> BenchFilterOf(int argc, char **argv)
+{
+    const std::string flag = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind(flag, 0) != 0)
+            continue;
+        const std::string pattern = a.substr(flag.size());
+        if (pattern.empty() || pattern == "." || pattern == "all" || pattern[0] == '-')
+            break;
+        const std::regex re(pattern);
+        // As the library matches it: the name with its run's suffix.
+        return [re](const std::string &name) { return std::regex_search(name + "/iterations:1/real_time", re); };
+    }
+    return [](const std::string &) { return true; };
+}
+
 // Every round of a group runs before the next group (data that only grows:
 // the smaller sizes first); everything is registered before the run, so a
 // filter may pick any benchmark alone and the JSON output holds every group.
+// A pair whose program the filter leaves out is not registered, unless its
+// baseline is picked and no other pair of the round runs it: a baseline
+// shared by several programs runs once a program that runs.
 inline int RunBenchGroups(int argc, char **argv, const std::vector<std::vector<BenchPairFn>> &groups)
 {
     const char *env = std::getenv("FDK_BENCH_ROUNDS");
     const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    const auto picked = BenchFilterOf(argc, argv);
     for (const auto &pairs : groups) {
         for (int round = 0; round < rounds; ++round) {
+            std::vector<std::string> baselines;
             for (const BenchPairFn &p : pairs) {
+                const bool wanted = picked(p.program)
+                    || (picked(p.baseline)
+                        && std::find(baselines.begin(), baselines.end(), p.baseline) == baselines.end());
+                if (!wanted)
+                    continue;
+                baselines.push_back(p.baseline);
                 for (const auto &[name, run] :
                     { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
                     benchmark::RegisterBenchmark(name.c_str(), benchmem::withPeak(run))
