@@ -285,28 +285,28 @@ bool TSlipEngine::Impl::billedState(bool isNew, bool *billed)
         const QString issuedColumn = headColumnName(h.invoiceIssued);
         const QString dayColumn = headColumnName(h.billingDay);
         const QString billingColumn = headColumnName(h.billing);
-        QSqlQuery &q = stmt(
-            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                .arg(issuedColumn.isEmpty() ? QStringLiteral("0") : issuedColumn, dayColumn, billingColumn,
-                    QString::fromLatin1(k.headTable), QString::fromLatin1(k.keyColumn)));
-        if (!run(q, { head(h.edp).trimmed().toLongLong() }))
+        QList<QVariantList> rows;
+        if (!runReturning(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                              .arg(issuedColumn.isEmpty() ? QStringLiteral("0") : issuedColumn, dayColumn,
+                                  billingColumn, QString::fromLatin1(k.headTable), QString::fromLatin1(k.keyColumn)),
+                { head(h.edp).trimmed().toLongLong() }, &rows))
             return false;
-        if (q.next()) {
-            if (q.value(0).toInt() == 1)
+        if (!rows.isEmpty()) {
+            const QVariantList &v = rows.first();
+            if (v.value(0).toInt() == 1)
                 *billed = true;
-            if (q.value(1).toInt() != 0)
-                checks.append({ q.value(2).toLongLong(), q.value(1).toInt() });
+            if (v.value(1).toInt() != 0)
+                checks.append({ v.value(2).toLongLong(), v.value(1).toInt() });
         }
-        q.finish();
     }
-    QSqlQuery &cut = stmt(QStringLiteral("SELECT 1 FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"));
+    QList<QVariantList> cut;
     for (const auto &c : std::as_const(checks)) {
         if (*billed)
             break;
-        if (!run(cut, { c.first, c.second }))
+        if (!runReturning(QStringLiteral("SELECT 1 FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
+                { c.first, c.second }, &cut))
             return false;
-        *billed = cut.next();
-        cut.finish();
+        *billed = !cut.isEmpty();
     }
     return true;
 }

@@ -29,11 +29,10 @@ bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, boo
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (!counter || number.isEmpty())
         return true;
-    QSqlQuery &q = stmt(sql.numberUsed);
-    if (!run(q, { number, exceptEdp }))
+    QList<QVariantList> rows;
+    if (!runReturning(sql.numberUsed, { number, exceptEdp }, &rows))
         return false;
-    *taken = q.next();
-    q.finish();
+    *taken = !rows.isEmpty();
     return true;
 }
 

@@ -60,23 +60,18 @@ bool TSlipEngine::Impl::lockBilling(bool isNew)
         return false;
     if (b.found)
         edps.append(b.edp);
+    QList<QVariantList> rows;
     if (!isNew) {
-        QSqlQuery &q = stmt(sql.billingOf);
-        if (!run(q, { head(h.edp).trimmed().toLongLong() }))
+        if (!runReturning(sql.billingOf, { head(h.edp).trimmed().toLongLong() }, &rows))
             return false;
-        if (q.next())
-            edps.append(q.value(0).toLongLong());
-        q.finish();
+        if (!rows.isEmpty())
+            edps.append(rows.first().value(0).toLongLong());
     }
     std::sort(edps.begin(), edps.end());
     edps.erase(std::unique(edps.begin(), edps.end()), edps.end());
-    QSqlQuery &lock = stmt(sql.lockCustomer);
     for (qint64 edp : std::as_const(edps)) {
-        if (edp == 0)
-            continue;
-        if (!run(lock, { edp }))
+        if (edp != 0 && !runReturning(sql.lockCustomer, { edp }, &rows))
             return false;
-        lock.finish();
     }
     return true;
 }
