@@ -261,7 +261,8 @@ struct TSlipEngine::Impl {
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
     bool run(QSqlQuery &q, const QVariantList &values);
-    // A write that returns rows, prepared once (returningStatements).
+    // A write that returns rows, or a read of a few, prepared once on the
+    // handle (returningStatements).
     bool runReturning(const QString &text, const QVariantList &values, QList<QVariantList> *rows);
     // New rows of the header or line table in one statement: the columns
     // that hold the zero their table's default gives (0, the empty text) in

@@ -1,10 +1,11 @@
 #pragma once
-// A write statement (an insert or update, returning no rows or a few)
-// prepared once for a connection and run many times with new values, for
-// the hot writes of a long run. SQLite binds each value on its own handle as the Qt
-// driver binds it (NULL, integer, real, text, blob), without the driver's
-// bookkeeping per value; the server runs it as a prepared QSqlQuery.
-// Placeholders are '?', numbered from 0.
+// A write statement (an insert or update, returning no rows or a few), or
+// a read of a few rows, prepared once for a connection and run many times
+// with new values, for the hot statements of a long run. SQLite binds each
+// value on its own handle as the Qt driver binds it (NULL, integer, real,
+// text, blob), without the driver's bookkeeping per value; the server
+// prepares it on libpq's handle and sends the values as texts (other kinds
+// as a prepared QSqlQuery). Placeholders are '?', numbered from 0.
 //
 // The statement is a statement holder of its connection: the registry
 // finalizes it before the connection closes, and the next run prepares it
