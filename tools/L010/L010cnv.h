@@ -133,9 +133,9 @@ public:
 
     using RecordFn = std::function<void(const l010::BtiRecord &record, const QString &where)>;
     // How fn writes a record: any statements (under a savepoint a record), or
-    // one row through a TL010ChunkedWrite as its last step (nothing is
-    // refused after it), which undoes a refused row itself.
-    enum RecordWrites { SeveralWrites, ChunkedRow };
+    // in chunks of its own which undo a refused record themselves (one row
+    // through a TL010ChunkedWrite as its last step, or ReadSlips).
+    enum RecordWrites { SeveralWrites, OwnChunks };
     // The read loop of a record file: every record handed to fn (which counts
     // what it converts) and followed by Advance. Ok, Cancelled, or Failed with the file's tag in
     // *errorTag and the reason in *errorText.
@@ -344,7 +344,10 @@ protected:
     // header follow it in the line file, read (and dropped with a slip that
     // is passed over) in file order; a line file that ends early fails the
     // step with its tag. The slip object's counters are held for the run
-    // (TSlipEngine::holdCounters) and written back when it ends well.
+    // (TSlipEngine::holdCounters) and written back when it ends well. The
+    // slips go in chunks of a savepoint each: a refused slip rolls its chunk
+    // back and the chunk's slips before it are saved again (fn is called
+    // again for them, with the same records).
     [[nodiscard]] int ReadSlips(TSlipEngine &bo, const QString &headFile, const QString &lineFile,
         const QString &waitText, const std::function<int(const l010::BtiRecord &)> &lineCount,
         const std::function<void(const l010::BtiRecord &, const QList<l010::BtiRecord> &)> &fn,

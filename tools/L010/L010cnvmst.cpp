@@ -456,7 +456,7 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             savedCodes.insert(saved);
             ++edp;
         },
-        errorText, errorTag, ChunkedRow);
+        errorText, errorTag, OwnChunks);
     if (r == Ok && (!failure.isEmpty() || !rows.finish(&failure))) {
         *errorText = failure;
         *errorTag = QStringLiteral("CMOD");

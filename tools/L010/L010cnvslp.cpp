@@ -10,12 +10,15 @@
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using l010::BtiFile;
 using l010::BtiRecord;
@@ -49,7 +52,7 @@ int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString 
     }
     const l010::BtiKind *headKind = l010::findKind(headFile);
     const QString headTag = headKind ? QString::fromLatin1(headKind->tag) : headFile;
-    // Held outside every record's savepoint: the step's transaction keeps them locked.
+    // Held outside every chunk's savepoint: the step's transaction keeps them locked.
     if (!bo.holdCounters(errorText)) {
         *errorTag = headTag;
         return Failed;
@@ -57,9 +60,83 @@ int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString 
     QString lineError;
     bool linesShort = false;
     int index = 0;
-    const int r = ReadFile(
+    // A savepoint a slip would copy every page the slip changes into the
+    // engine's undo journal again for each slip: a chunk's savepoint copies
+    // it once. The chunk shrinks after a refusal (each costs the saves
+    // before it in its chunk again) and grows back while none comes.
+    constexpr int kMostInChunk = 64;
+    struct Slip {
+        BtiRecord head;
+        QList<BtiRecord> lines;
+    };
+    QList<Slip> chunk;
+    std::optional<DbTransaction> chunkTx;
+    int chunkLimit = kMostInChunk;
+    QString failure;
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid()) {
+        *errorTag = headTag;
+        return Failed;
+    }
+    const auto beginChunk = [&]() {
+        chunk.clear();
+        chunkTx.emplace(db);
+        if (chunkTx->isActive())
+            return true;
+        failure = chunkTx->errorText();
+        chunkTx.reset();
+        return false;
+    };
+    const auto endChunk = [&]() {
+        if (chunkTx && !chunkTx->commit()) {
+            failure = chunkTx->errorText();
+            return false;
+        }
+        chunkTx.reset();
+        chunk.clear();
+        return true;
+    };
+    const auto save = [&](const BtiRecord &head, const QList<BtiRecord> &slipLines) {
+        if (chunk.size() >= chunkLimit) {
+            if (!endChunk())
+                return;
+            chunkLimit = std::min(chunkLimit * 2, kMostInChunk);
+        }
+        if (!chunkTx && !beginChunk())
+            return;
+        m_undoRecord = false;
+        fn(head, slipLines);
+        if (!m_undoRecord) {
+            chunk.append({ head, slipLines });
+            return;
+        }
+        // Refused (and logged): the chunk goes back to its start, and the
+        // slips saved in it before this one are saved again as they were.
+        chunkTx->rollback();
+        chunkTx.reset();
+        const QList<Slip> again = std::exchange(chunk, {});
+        chunkLimit = std::max(1, chunkLimit / 2);
+        if (again.isEmpty())
+            return;
+        const TL010Log counted = m_log;
+        if (!beginChunk())
+            return;
+        for (const Slip &slip : again) {
+            m_undoRecord = false;
+            fn(slip.head, slip.lines);
+            if (m_undoRecord) {
+                failure = QStringLiteral("[INTERNAL]%1: 保存し直した伝票が拒否されました").arg(headTag);
+                return;
+            }
+        }
+        m_log = counted;
+        (void)endChunk();
+    };
+    int r = ReadFile(
         headFile, waitText,
         [&](const BtiRecord &head, const QString &) {
+            if (!failure.isEmpty() || linesShort)
+                return; // the step fails
             // The slip's lines follow in the line file whether the slip is converted or not.
             QList<BtiRecord> slipLines;
             for (int n = 0; n < lineCount(head) && !linesShort; ++n) {
@@ -73,12 +150,17 @@ int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString 
                 m_progress->DispMessage(
                     QStringLiteral("%1(%2/%3)").arg(waitText).arg(index).arg(m_fileCount));
             ++index;
-            if (linesShort)
-                m_undoRecord = true;
-            else
-                fn(head, slipLines);
+            if (!linesShort)
+                save(head, slipLines);
         },
-        errorText, errorTag);
+        errorText, errorTag, OwnChunks);
+    if (r == Ok && failure.isEmpty() && !linesShort)
+        (void)endChunk();
+    if (r == Ok && !failure.isEmpty()) {
+        *errorTag = headTag;
+        *errorText = failure;
+        return Failed;
+    }
     if (r == Ok && linesShort) {
         // A line file that ends early would pair the next slips with wrong lines.
         *errorTag = lines.tag();

@@ -340,6 +340,7 @@ protected:
         QString conv, errs, error, tag;
         const int r = cnv.Execute(m_work + QLatin1Char('/'), &conv, &errs, &error, &tag);
         m_errorTag = tag;
+        m_convertedSummary = conv;
         m_errorSummary = errs;
         return r;
     }
@@ -362,6 +363,7 @@ protected:
     QString m_work;
     TL010Context m_ctx;
     QString m_errorTag;
+    QString m_convertedSummary;
     QString m_errorSummary;
 };
 

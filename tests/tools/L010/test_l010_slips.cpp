@@ -117,6 +117,68 @@ TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
     EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("売上伝票\t1005\t0\t192\t")));
 }
 
+// The slips go in chunks of a savepoint: a slip refused half written (its
+// header in, a line refused by the database) or before any write takes none
+// of its rows with it, and the slips before it in its chunk are there once,
+// numbered and keyed in a row.
+TEST_F(L010SalesTest, SlipsRefusedAmongOthersLeaveTheRestOfTheirChunk)
+{
+    WriteCustomers({ { "K1", QString(), QString(), 7 } });
+    BtiWriter products("CMOD", 512);
+    products.add().text(4, 14, QStringLiteral("P1")).text(70, 37, QStringLiteral("品")).f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    const QSet<int> byDatabase { 0, 63, 64, 65, 130, 199 };
+    std::vector<QByteArray> numbers;
+    numbers.reserve(200);
+    QList<SalesSlip> slips;
+    QStringList refused;
+    for (int i = 0; i < 200; ++i) {
+        numbers.push_back(QByteArray::number(2000 + i));
+        const bool tooLong = i >= 100 && i < 110; // refused before anything is written
+        const double second = byDatabase.contains(i) ? 7 : 2;
+        slips.append({ numbers.back().constData(), "K1", 2, 0, "",
+            { { 1, "P1", 1, 100, 100 }, { 1, "P1", second, 100, 100 * second } }, tooLong ? 100 : -1 });
+        if (tooLong || byDatabase.contains(i))
+            refused.append(QString::fromLatin1(numbers.back()));
+    }
+    WriteSales(slips);
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    if (fdktest::OnServer()) {
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("CREATE FUNCTION f_refuse() RETURNS trigger AS $$ BEGIN IF NEW.mSry = 7 THEN RAISE "
+                           "EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral(
+                "CREATE TRIGGER t_refuse BEFORE INSERT ON UrgDnpyMs FOR EACH ROW EXECUTE FUNCTION f_refuse()")));
+    } else {
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("CREATE TRIGGER t_refuse BEFORE INSERT ON UrgDnpyMs WHEN NEW.mSry = 7 BEGIN SELECT "
+                           "RAISE(ABORT, 'refused'); END")));
+    }
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*), count(DISTINCT cUrgDnpyNo), max(iUrgEDPNo) - min(iUrgEDPNo) + 1 "
+                                  "FROM UrgDnpy")),
+        QStringList { QStringLiteral("184|184|184") });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*), count(DISTINCT iUrgEDPNo) FROM UrgDnpyMs")),
+        QStringList { QStringLiteral("368|184") });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE cUrgDnpyNo IN ('%1')")
+                      .arg(refused.join(QStringLiteral("', '")))),
+        QStringList());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb IN (8, 101) ORDER BY iSaibanKb")),
+        (QStringList { QStringLiteral("2198"), QStringLiteral("184") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 16);
+    EXPECT_TRUE(m_convertedSummary.contains(QStringLiteral(" 184件"))) << m_convertedSummary.toStdString();
+    EXPECT_TRUE(m_errorSummary.contains(QStringLiteral(" 16件"))) << m_errorSummary.toStdString();
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    for (const QString &number : std::as_const(refused)) {
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_EQ(text.count(QStringLiteral("売上伝票\t%1\t").arg(number)), 1);
+    }
+}
+
 } // namespace
 
 namespace
