@@ -51,12 +51,8 @@
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace
 {
@@ -230,54 +226,6 @@ void importRun(benchmark::State &state, int rows, int hold, const std::string &p
     }
 }
 
-// A statement prepared once on the server's own handle (libpq), its values
-// as texts; '?' placeholders.
-class ServerStatement
-{
-public:
-    ServerStatement(PGconn *c, const char *name, const QString &sql)
-        : m_c(c)
-        , m_name(name)
-    {
-        QByteArray text = sql.toUtf8();
-        for (int n = 1; text.contains('?'); ++n)
-            text.replace(text.indexOf('?'), 1, '$' + QByteArray::number(n));
-        m_params = int(sql.count(u'?'));
-        PGresult *r = PQprepare(m_c, m_name, text.constData(), m_params, nullptr);
-        m_ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-    }
-    ~ServerStatement() { PQclear(PQexec(m_c, (QByteArray("DEALLOCATE ") + m_name).constData())); }
-    ServerStatement(const ServerStatement &) = delete;
-    ServerStatement &operator=(const ServerStatement &) = delete;
-    bool ok() const { return m_ok; }
-    // Runs it; each row's first `columns` texts go to row.
-    bool exec(const std::vector<QByteArray> &values, int columns = 0,
-        const std::function<void(const char *const *)> &row = {})
-    {
-        std::vector<const char *> v;
-        for (const QByteArray &b : values)
-            v.push_back(b.constData());
-        PGresult *r = PQexecPrepared(m_c, m_name, int(v.size()), v.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        const char *t[4] = {};
-        for (int i = 0; done && row && i < PQntuples(r); ++i) {
-            for (int k = 0; k < columns && k < 4; ++k)
-                t[k] = PQgetvalue(r, i, k);
-            row(t);
-        }
-        PQclear(r);
-        return done;
-    }
-
-private:
-    PGconn *m_c;
-    const char *m_name;
-    int m_params = 0;
-    bool m_ok = false;
-};
-
 // The statements of one deposit, as the import runs them: its two numbers
 // from their counters, the header and its line inserted reconciled, and the
 // paid sales slip marked when it is open and billed to the deposit's
@@ -305,7 +253,6 @@ void plainInsert(benchmark::State &state, int rows, int hold, const std::string 
     setUp();
     QSqlDatabase db = current();
     const bool server = db.driverName() == QLatin1String("QPSQL");
-    PGconn *pg = server ? *static_cast<PGconn *const *>(db.driver()->handle().data()) : nullptr;
     for (auto _ : state) {
         clear(state, hold);
         const benchmem::Peak peak;
@@ -325,85 +272,42 @@ void plainInsert(benchmark::State &state, int rows, int hold, const std::string 
             return;
         }
         const QString bikou = QStringLiteral("コンビニ 入金【郵便振替】");
-        const QByteArray bikouText = bikou.toUtf8(), customerText = customer.toUtf8();
         // One row: its numbers, then its writes; the sales slip's number.
-        std::function<bool(qint64, qlonglong, const QString &, QString *, qint64 *, QString *)> row;
-        std::optional<benchplain::Statement> begin, commit, numbers, head, line, mark;
-        std::optional<ServerStatement> sNumbers, sHead, sLine, sMark;
-        if (server) {
-            sNumbers.emplace(pg, "plain_numbers", QLatin1String(kNumbers));
-            sHead.emplace(pg, "plain_head", QLatin1String(kHead));
-            sLine.emplace(pg, "plain_line", QLatin1String(kLine));
-            sMark.emplace(pg, "plain_mark", QLatin1String(kMark));
-            if (!sNumbers->ok() || !sHead->ok() || !sLine->ok() || !sMark->ok()) {
-                state.SkipWithError("prepare");
-                return;
-            }
-            const auto command = [pg](const char *sql) {
-                PGresult *r = PQexec(pg, sql);
-                const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-                PQclear(r);
-                return ok;
-            };
-            row = [&, command](qint64 urg, qlonglong amount, const QString &key, QString *number, qint64 *edp,
-                      QString *urgNo) {
-                *edp = 0;
-                const auto took = [&](const char *const *t) {
-                    if (std::atoi(t[0]) == 104)
-                        *edp = std::atoll(t[1]);
-                    else
-                        *number = QStringLiteral("%1").arg(std::atoll(t[1]), 6, 10, QLatin1Char('0'));
-                };
-                if (!command("BEGIN") || !sNumbers->exec({}, 2, took) || *edp == 0)
-                    return false;
-                const QByteArray edpText = QByteArray::number(*edp), amountText = QByteArray::number(amount);
-                bool marked = false;
-                return sHead->exec({ edpText, number->toUtf8(), customerText, amountText, key.toUtf8() })
-                    && sLine->exec({ edpText, bikouText, amountText })
-                    && sMark->exec({ edpText, QByteArray::number(urg) }, 1,
-                        [&](const char *const *t) {
-                            *urgNo = QString::fromUtf8(t[0]);
-                            marked = true;
-                        })
-                    && marked && command("COMMIT");
-            };
-        } else {
-            begin.emplace(db, QStringLiteral("BEGIN IMMEDIATE"));
-            commit.emplace(db, QStringLiteral("COMMIT"));
-            numbers.emplace(db, QLatin1String(kNumbers));
-            head.emplace(db, QLatin1String(kHead));
-            line.emplace(db, QLatin1String(kLine));
-            mark.emplace(db, QLatin1String(kMark));
-            if (!numbers->ok() || !head->ok() || !line->ok() || !mark->ok()) {
-                state.SkipWithError("prepare");
-                return;
-            }
-            row = [&](qint64 urg, qlonglong amount, const QString &key, QString *number, qint64 *edp,
-                      QString *urgNo) {
-                *edp = 0;
-                if (!begin->exec()
-                    || !numbers->execRows(2,
-                        [&](const qlonglong *v) {
-                            if (v[0] == 104)
-                                *edp = v[1];
-                            else
-                                *number = QStringLiteral("%1").arg(v[1], 6, 10, QLatin1Char('0'));
-                        })
-                    || *edp == 0)
-                    return false;
-                head->bind(0, qlonglong(*edp));
-                head->bind(1, *number);
-                head->bind(2, customer);
-                head->bind(3, amount);
-                head->bind(4, key);
-                line->bind(0, qlonglong(*edp));
-                line->bind(1, bikou);
-                line->bind(2, amount);
-                mark->bind(0, qlonglong(*edp));
-                mark->bind(1, qlonglong(urg));
-                return head->exec() && line->exec() && mark->execText(urgNo) && commit->exec();
-            };
+        benchplain::Statement begin(db, server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        benchplain::Statement commit(db, QStringLiteral("COMMIT"));
+        benchplain::Statement numbers(db, QLatin1String(kNumbers));
+        benchplain::Statement head(db, QLatin1String(kHead));
+        benchplain::Statement line(db, QLatin1String(kLine));
+        benchplain::Statement mark(db, QLatin1String(kMark));
+        if (!begin.ok() || !commit.ok() || !numbers.ok() || !head.ok() || !line.ok() || !mark.ok()) {
+            state.SkipWithError("prepare");
+            return;
         }
+        const auto row = [&](qint64 urg, qlonglong amount, const QString &key, QString *number, qint64 *edp,
+                             QString *urgNo) {
+            *edp = 0;
+            if (!begin.exec()
+                || !numbers.execRows(2,
+                    [&](const qlonglong *v) {
+                        if (v[0] == 104)
+                            *edp = v[1];
+                        else
+                            *number = QStringLiteral("%1").arg(v[1], 6, 10, QLatin1Char('0'));
+                    })
+                || *edp == 0)
+                return false;
+            head.bind(0, qlonglong(*edp));
+            head.bind(1, *number);
+            head.bind(2, customer);
+            head.bind(3, amount);
+            head.bind(4, key);
+            line.bind(0, qlonglong(*edp));
+            line.bind(1, bikou);
+            line.bind(2, amount);
+            mark.bind(0, qlonglong(*edp));
+            mark.bind(1, qlonglong(urg));
+            return head.exec() && line.exec() && mark.execText(urgNo) && commit.exec();
+        };
         for (int i = 0; i < rows; ++i) {
             const qint64 urg = kFirstUrg + i;
             const qlonglong amount = 1000 + urg % 500;
