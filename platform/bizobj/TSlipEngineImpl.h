@@ -412,6 +412,10 @@ struct TSlipEngine::Impl {
     bool syncHeld();
     bool endHeldCounters();
     QVariant columnValue(const slip::Column &c, const QString &text, bool *ok);
+    // The header column of a caller's column name (any case), or the column
+    // count: found once a name.
+    int headColumnOf(const QString &name);
+    QHash<QString, int> headColumnByName;
 
     // --- orders' backlog (TSlipEngineOrders.cpp); false only on a database failure
     void makeOrderSql();

@@ -282,6 +282,18 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     return QVariant();
 }
 
+int TSlipEngine::Impl::headColumnOf(const QString &name)
+{
+    const auto found = headColumnByName.constFind(name);
+    if (found != headColumnByName.cend())
+        return *found;
+    int i = 0;
+    while (i < k.headColumnCount && name.compare(QLatin1StringView(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
+        ++i;
+    headColumnByName.insert(name, i);
+    return i;
+}
+
 // Writes the whole slip in one transaction: counters, stock, header, lines
 // and the mark of a cancelled slip. Any failure rolls everything back, and
 // the buffer is left as it was (its new key and stamp are set by the caller
@@ -388,10 +400,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         QStringList extraNames;
         for (const auto *columns : { &newSlipColumns, &own.head }) {
             for (const auto &[name, value] : *columns) {
-                int i = 0;
-                while (i < k.headColumnCount
-                    && name.compare(latin(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
-                    ++i;
+                const int i = headColumnOf(name);
                 if (i < k.headColumnCount) {
                     values[i] = value;
                 } else {
@@ -424,7 +433,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     QList<std::pair<int, QVariant>> ownLine;
     for (const auto &[name, value] : std::as_const(own.lines)) {
         for (int i = 0; i < k.lineColumnCount; ++i) {
-            if (name.compare(latin(k.lineColumns[i].name), Qt::CaseInsensitive) == 0)
+            if (name.compare(QLatin1StringView(k.lineColumns[i].name), Qt::CaseInsensitive) == 0)
                 ownLine.append({ i, value });
         }
     }

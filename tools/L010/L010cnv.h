@@ -386,6 +386,7 @@ protected:
     void RestoreState(const StepState &state);
     int m_fileCount = 0; // records of the file ReadFile reads
     bool m_undoRecord = false; // set by Refuse: ReadFile undoes the record's writes
+    QStringList m_slipBuffer; // the slip object's buffer, one for every slip of a run
     QList<L010ShhnData> m_products;
     QHash<QString, int> m_productIndex; // code -> first entry
 };

@@ -119,7 +119,7 @@ int TL010Cnv::CnvShirDnpy(int pass, QString *errorText, QString *errorTag)
                 return Refuse(label, number, QStringLiteral("0-197-L010E_VALUE_RANGE"));
             const QString supplierCode = ReplaceQuote(supplier).trimmed();
             const QString saved = ReplaceQuote(number).trimmed();
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
@@ -257,7 +257,7 @@ int TL010Cnv::CnvShharDnpy(QString *errorText, QString *errorTag)
                 return Refuse(label, number, bad);
             if (count > TqcomShharDnpy::kMaxLines)
                 return Refuse(label, number, QStringLiteral("0-43-L010E_VALUE_RANGE"));
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
@@ -361,7 +361,7 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
                 return Refuse(label, number, bad);
             if (count > TqcomZaikoFrkDnpy::kMaxLines)
                 return Refuse(label, number, QStringLiteral("0-109-L010E_VALUE_RANGE"));
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };

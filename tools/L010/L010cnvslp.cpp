@@ -203,7 +203,11 @@ bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QStri
             *error = QStringLiteral("[INTERNAL]DoProc %1/%2").arg(ctrl).arg(sub);
         return false;
     };
-    *b = QStringList(slots);
+    // One buffer for every slip of a run, emptied by the new slip command
+    // below: a list of thousands of slots made and freed for each slip cost
+    // more than the slip's checks.
+    if (b->size() != slots)
+        *b = QStringList(slots);
     // The run was begun (6 / 49) by the step: the fixed tables are read once, not per slip.
     if (!call(1, 273, 0))
         return false;
@@ -281,7 +285,7 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
                 return Refuse(label, number, QStringLiteral("0-192-L010E_VALUE_RANGE"));
             const QString customerCode = ReplaceQuote(customer).trimmed();
             const auto found = customers.constFind(customerCode);
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
@@ -466,7 +470,7 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
                 return Refuse(label, number, bad);
             if (count < 0 || count > TQcomMtsmr::kMaxLines)
                 return Refuse(label, number, QStringLiteral("0-345-L010E_VALUE_RANGE"));
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
@@ -577,7 +581,7 @@ int TL010Cnv::CnvNyknDnpy(QString *errorText, QString *errorTag)
                 return Refuse(label, number, bad);
             if (count < 0 || count > TqcomNyknDnpy::kMaxLines)
                 return Refuse(label, number, QStringLiteral("0-43-L010E_VALUE_RANGE"));
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
@@ -653,7 +657,7 @@ int TL010Cnv::CnvJchDnpy(QString *errorText, QString *errorTag)
             if (count > TqcomJchDnpy::kMaxLines)
                 return Refuse(label, number, QStringLiteral("0-192-L010E_VALUE_RANGE"));
             const QString customerCode = ReplaceQuote(customer).trimmed();
-            QStringList b;
+            QStringList &b = m_slipBuffer;
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
