@@ -497,6 +497,29 @@ inline int intOf(const QString &text, bool *ok = nullptr)
     return text.trimmed().toInt(ok);
 }
 
+// A buffer text as text.trimmed().toLongLong() reads it (0 for no number);
+// a plain number of up to eighteen digits without a copy.
+inline qint64 longOf(const QString &text)
+{
+    const QChar *p = text.constData(), *end = p + text.size();
+    while (p != end && p->isSpace())
+        ++p;
+    while (end != p && end[-1].isSpace())
+        --end;
+    const bool negative = p != end && p->unicode() == u'-';
+    if (p != end && (negative || p->unicode() == u'+'))
+        ++p;
+    if (end - p <= 18) {
+        qint64 v = 0;
+        const QChar *digit = p;
+        for (; digit != end && digit->unicode() >= u'0' && digit->unicode() <= u'9'; ++digit)
+            v = v * 10 + (digit->unicode() - u'0');
+        if (digit == end)
+            return p == end ? 0 : negative ? -v : v;
+    }
+    return text.trimmed().toLongLong();
+}
+
 // The buffer's text of a stored column value.
 inline QString textOf(const Column &c, const QVariant &v)
 {

@@ -319,9 +319,16 @@ bool isDriverNull(const QVariant &v)
 int bindText(sqlite3_stmt *st, int at, const QString &text)
 {
     // A text is never NULL here (the engine takes a null pointer for NULL).
-    static const char16_t empty[1] = { 0 };
-    const void *data = text.isEmpty() ? static_cast<const void *>(empty) : text.utf16();
-    return ::sqlite3_bind_text16(st, at, data, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    if (text.isEmpty())
+        return ::sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
+    // Valid UTF-16 goes in as its UTF-8, the file's encoding (the engine's
+    // own conversion is a loop a character); a lone surrogate as the driver
+    // binds it.
+    if (QStringView(text).isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        return ::sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return ::sqlite3_bind_text16(st, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
 // Binds a value at a 1-based position as the Qt driver binds it, so that a

@@ -368,6 +368,10 @@ TEST_F(ValueFromDbTest, PreparedWriteStoresWhatTheDriverStores)
         { QStringLiteral("売上 "), embedded ? QVariant(true) : QVariant(5), QVariant(), 12.5 },
         { QStringLiteral("x"), QVariant(QMetaType::fromType<qlonglong>()), QStringLiteral("得意先"), -3 },
         { QString(QLatin1String("")), uint(7), QVariant(QMetaType::fromType<int>()), 0.0825 },
+        { QStringLiteral("\U0001F600札"), 8, QStringLiteral("ｶﾅ\u00e9\U0002000B"), 1 },
+        // A lone surrogate: the embedded engine's own conversion, as the driver's.
+        { QString(QChar(0xd800)) + QLatin1Char('a'), 9,
+            embedded ? QVariant(QLatin1Char('b') + QString(QChar(0xdc00))) : QVariant(QStringLiteral("b")), 2 },
     };
     // clang-format on
     const QString sql = QStringLiteral(

@@ -209,13 +209,17 @@ TEST(SlipMath, BufferIntegersReadAsTrimmedTexts)
         QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("007"), QStringLiteral("123456789"),
         QStringLiteral("-123456789"), QStringLiteral("1234567890"), QStringLiteral("2147483648"),
         QStringLiteral("-2147483648"), QStringLiteral("1.5"), QStringLiteral("12a"), QStringLiteral("- 5"),
-        QStringLiteral("--5"), QStringLiteral("１２"), QStringLiteral("1 2") };
+        QStringLiteral("--5"), QStringLiteral("１２"), QStringLiteral("1 2"), QStringLiteral("20240510"),
+        QStringLiteral("123456789012345678"), QStringLiteral("-999999999999999999"),
+        QStringLiteral("9223372036854775807"), QStringLiteral("-9223372036854775808"),
+        QStringLiteral("9223372036854775808"), QStringLiteral("+0000000000000000001") };
     for (const QString &t : texts) {
         SCOPED_TRACE(t.toStdString());
         bool ok = false, want = false;
         EXPECT_EQ(slip::intOf(t, &ok), t.trimmed().toInt(&want));
         EXPECT_EQ(ok, want);
         EXPECT_EQ(slip::intOf(t), t.trimmed().toInt());
+        EXPECT_EQ(slip::longOf(t), t.trimmed().toLongLong());
     }
 }
 
