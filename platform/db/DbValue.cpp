@@ -119,9 +119,47 @@ bool unitsOfText(QByteArrayView text, qint64 *units)
     return true;
 }
 
+namespace
+{
+
+// A time as Qt writes it in the format "yyyy<sep>MM<sep>dd HH:mm:ss.zzz",
+// without parsing the format each time (a save writes two a slip).
+QString formatDateTime(const QDateTime &value, QStringView format, bool dashes)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (!d.isValid() || !t.isValid() || d.year() < 1000 || d.year() > 9999)
+        return value.toString(format);
+    char16_t out[23];
+    qsizetype n = 0;
+    const auto put = [&](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            out[n + i] = char16_t(u'0' + v % 10);
+        n += width;
+    };
+    put(d.year(), 4);
+    if (dashes)
+        out[n++] = u'-';
+    put(d.month(), 2);
+    if (dashes)
+        out[n++] = u'-';
+    put(d.day(), 2);
+    out[n++] = u' ';
+    put(t.hour(), 2);
+    out[n++] = u':';
+    put(t.minute(), 2);
+    out[n++] = u':';
+    put(t.second(), 2);
+    out[n++] = u'.';
+    put(t.msec(), 3);
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+} // namespace
+
 QString dateTimeText(const QDateTime &value)
 {
-    return value.toString(kDateTimeText);
+    return formatDateTime(value, kDateTimeText, false);
 }
 
 QDateTime dateTimeOfText(const QString &text)
@@ -131,7 +169,7 @@ QDateTime dateTimeOfText(const QString &text)
 
 QString storedDateTime(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return formatDateTime(value, u"yyyy-MM-dd HH:mm:ss.zzz", true);
 }
 
 bool renderStoredDateTime(QStringView t, QString *rendered)

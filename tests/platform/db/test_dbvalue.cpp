@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,20 @@ TEST(ValueText, StoredFormRoundTrips)
     const QDateTime t(QDate(2023, 12, 31), QTime(23, 59, 58, 7));
     EXPECT_EQ(dbvalue::storedDateTime(t), QStringLiteral("2023-12-31 23:59:58.007"));
     EXPECT_EQ(dbvalue::toText(dbvalue::storedDateTime(t)), dbvalue::dateTimeText(t));
+}
+
+// Both forms as Qt's own formatting writes them, at the edges of their fields.
+TEST(ValueText, TimesAreWrittenAsQtWritesTheirFormats)
+{
+    const QDateTime times[] = { QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+        QDateTime(QDate(1999, 1, 9), QTime(9, 5, 3, 999)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 1)),
+        QDateTime(QDate(1000, 1, 1), QTime(12, 0, 0, 10)), QDateTime(QDate(999, 5, 5), QTime(1, 2, 3)),
+        QDateTime(QDate(2024, 4, 1), QTime(8, 30), QTimeZone::utc()), QDateTime() };
+    for (const QDateTime &t : times) {
+        SCOPED_TRACE(t.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(dbvalue::storedDateTime(t), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        EXPECT_EQ(dbvalue::dateTimeText(t), t.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz")));
+    }
 }
 
 // What SQLite actually hands back for money, integer, text and date-time columns.
