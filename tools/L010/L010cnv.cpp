@@ -578,17 +578,38 @@ QString TL010Cnv::BadTexts(
     return bad;
 }
 
-bool TL010Cnv::MoneyValue(double value, QVariant *out)
+bool TL010Cnv::MoneyParts(double value, qint64 *whole, qint64 *fraction)
 {
     // NUMERIC(19,4): fifteen integer digits; the file's doubles carry fifteen
     // significant digits, so four places are exact enough.
     if (!std::isfinite(value) || std::fabs(value) >= 1e15)
         return false;
-    const qint64 units = std::llround(value * 10000.0);
-    if (units % 10000 == 0)
-        *out = QVariant(qlonglong(units / 10000));
+    if (std::fabs(value) < 9e11) {
+        const qint64 units = std::llround(value * 10000.0);
+        *whole = units / 10000;
+        *fraction = units % 10000;
+        return true;
+    }
+    // Past that a double holds no exact count of ten-thousandths: the whole
+    // part and the fraction apart.
+    const double w = std::trunc(value);
+    const qint64 f = std::llround((value - w) * 10000.0);
+    *whole = qint64(w) + f / 10000;
+    *fraction = f % 10000;
+    return true;
+}
+
+bool TL010Cnv::MoneyValue(double value, QVariant *out)
+{
+    qint64 whole = 0, fraction = 0;
+    if (!MoneyParts(value, &whole, &fraction))
+        return false;
+    if (fraction == 0)
+        *out = QVariant(qlonglong(whole));
+    else if (std::fabs(value) < 9e11)
+        *out = QVariant(double(whole * 10000 + fraction) / 10000.0);
     else
-        *out = QVariant(double(units) / 10000.0);
+        *out = QVariant(double(whole) + double(fraction) / 10000.0);
     return true;
 }
 

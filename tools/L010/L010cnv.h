@@ -304,6 +304,9 @@ protected:
     // A money value of the file bound for a NUMERIC(19,4) column; false when
     // it is not a finite number within the column's range.
     static bool MoneyValue(double value, QVariant *out);
+    // The value rounded to four places, as whole units and ten-thousandths of
+    // the same sign; false as MoneyValue.
+    static bool MoneyParts(double value, qint64 *whole, qint64 *fraction);
     // What the partner steps need of the company.
     struct PartnerSettings {
         int keitai = 0; // the main transaction kind

@@ -11,7 +11,6 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/db/DbValue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,10 +31,18 @@ const QString kWaitUrg = QStringLiteral("売上伝票のコンバート中です
 
 bool TL010Cnv::MoneyText(double value, QString *out)
 {
-    QVariant v;
-    if (!MoneyValue(value, &v))
+    qint64 whole = 0, fraction = 0;
+    if (!MoneyParts(value, &whole, &fraction))
         return false;
-    *out = dbvalue::moneyText(v.toDouble());
+    *out = QString::number(whole);
+    if (fraction != 0) {
+        if (whole == 0 && fraction < 0)
+            out->prepend(QLatin1Char('-'));
+        QString places = QString::number(std::abs(fraction)).rightJustified(4, QLatin1Char('0'));
+        while (places.endsWith(QLatin1Char('0')))
+            places.chop(1);
+        *out += QLatin1Char('.') + places;
+    }
     return true;
 }
 

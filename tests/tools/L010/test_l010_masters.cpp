@@ -3,6 +3,8 @@
 
 #include "tests/tools/L010/L010Fixtures.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -340,6 +342,57 @@ TEST(L010Codes, FormattersFollowTheLevelCount)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.text.toStdString());
         EXPECT_EQ(TL010Cnv::ChkIKeyKind(k.text), k.kind);
+    }
+}
+
+// The file's money as the slip objects take it and as the columns store it:
+// four places rounded, the text without trailing zeros, and the range of
+// NUMERIC(19,4) in full (ten-thousandths of the largest pass 64 bits).
+struct MoneyProbe : TL010Cnv {
+    using TL010Cnv::MoneyText;
+    using TL010Cnv::MoneyValue;
+};
+
+TEST(L010Money, ValuesRoundToFourPlacesOverTheWholeRange)
+{
+    const struct {
+        double value;
+        const char *text; // nullptr: refused
+        QVariant stored;
+    } cases[] = {
+        { 0, "0", qlonglong(0) },
+        { -0.0, "0", qlonglong(0) },
+        { 1200, "1200", qlonglong(1200) },
+        { -1200, "-1200", qlonglong(-1200) },
+        { 12.5, "12.5", 12.5 },
+        { -3.25, "-3.25", -3.25 },
+        { 0.00005, "0.0001", 0.0001 },
+        { 0.00004, "0", qlonglong(0) },
+        { -0.00004, "0", qlonglong(0) },
+        { 1.99999, "2", qlonglong(2) },
+        { 123456789012.3456, "123456789012.3456", 123456789012.3456 },
+        { 899999999999999.0, "899999999999999", qlonglong(899999999999999) },
+        { 950000000000000.0, "950000000000000", qlonglong(950000000000000) },
+        { 950000000000000.5, "950000000000000.5", 950000000000000.5 },
+        { 900000000000.1234, "900000000000.1234", 900000000000.1234 },
+        { -0.5, "-0.5", -0.5 },
+        { -999999999999999.0, "-999999999999999", qlonglong(-999999999999999) },
+        { 1e15, nullptr, QVariant() },
+        { -1e15, nullptr, QVariant() },
+        { std::numeric_limits<double>::quiet_NaN(), nullptr, QVariant() },
+        { std::numeric_limits<double>::infinity(), nullptr, QVariant() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        QString text;
+        QVariant stored;
+        ASSERT_EQ(MoneyProbe::MoneyText(c.value, &text), c.text != nullptr);
+        ASSERT_EQ(MoneyProbe::MoneyValue(c.value, &stored), c.text != nullptr);
+        if (!c.text)
+            continue;
+        EXPECT_EQ(text, QLatin1String(c.text));
+        EXPECT_EQ(stored.typeId(), c.stored.typeId());
+        EXPECT_EQ(stored, c.stored);
     }
 }
 
