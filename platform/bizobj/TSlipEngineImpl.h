@@ -472,9 +472,9 @@ inline QString num(qint64 n)
     return QString::number(n);
 }
 
-// A buffer text as text.trimmed().toInt(ok) reads it; a plain number of up
-// to nine digits without a copy.
-inline int intOf(const QString &text, bool *ok = nullptr)
+// A buffer text's plain digits and sign, up to `most` digits, without a copy:
+// false when the text is not such a number (or has no digit).
+inline bool plainNumber(const QString &text, int most, qint64 *value)
 {
     const QChar *p = text.constData(), *end = p + text.size();
     while (p != end && p->isSpace())
@@ -484,15 +484,24 @@ inline int intOf(const QString &text, bool *ok = nullptr)
     const bool negative = p != end && p->unicode() == u'-';
     if (p != end && (negative || p->unicode() == u'+'))
         ++p;
-    if (p != end && end - p <= 9) {
-        int v = 0;
-        for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9'; ++p)
-            v = v * 10 + (p->unicode() - u'0');
-        if (p == end) {
-            if (ok)
-                *ok = true;
-            return negative ? -v : v;
-        }
+    if (p == end || end - p > most)
+        return false;
+    qint64 v = 0;
+    for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9'; ++p)
+        v = v * 10 + (p->unicode() - u'0');
+    *value = negative ? -v : v;
+    return p == end;
+}
+
+// A buffer text as text.trimmed().toInt(ok) reads it; a plain number of up
+// to nine digits without a copy.
+inline int intOf(const QString &text, bool *ok = nullptr)
+{
+    qint64 v = 0;
+    if (plainNumber(text, 9, &v)) {
+        if (ok)
+            *ok = true;
+        return int(v);
     }
     return text.trimmed().toInt(ok);
 }
@@ -501,23 +510,8 @@ inline int intOf(const QString &text, bool *ok = nullptr)
 // a plain number of up to eighteen digits without a copy.
 inline qint64 longOf(const QString &text)
 {
-    const QChar *p = text.constData(), *end = p + text.size();
-    while (p != end && p->isSpace())
-        ++p;
-    while (end != p && end[-1].isSpace())
-        --end;
-    const bool negative = p != end && p->unicode() == u'-';
-    if (p != end && (negative || p->unicode() == u'+'))
-        ++p;
-    if (end - p <= 18) {
-        qint64 v = 0;
-        const QChar *digit = p;
-        for (; digit != end && digit->unicode() >= u'0' && digit->unicode() <= u'9'; ++digit)
-            v = v * 10 + (digit->unicode() - u'0');
-        if (digit == end)
-            return p == end ? 0 : negative ? -v : v;
-    }
-    return text.trimmed().toLongLong();
+    qint64 v = 0;
+    return plainNumber(text, 18, &v) ? v : text.trimmed().toLongLong();
 }
 
 // The buffer's text of a stored column value.
