@@ -235,12 +235,11 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     switch (c.type) {
     case ColType::Text:
         return text.isNull() ? QString(QLatin1String("")) : text;
-    case ColType::NullDate: {
+    case ColType::NullDate:
         // No date is NULL, not 0: the navigation orders it before every date.
         if (text.trimmed().isEmpty() || text.trimmed() == QLatin1StringView("0"))
             return QVariant(QMetaType::fromType<qlonglong>());
         return QVariant(longOf(text));
-    }
     case ColType::Int:
     case ColType::Date:
     case ColType::LineNo:

@@ -31,9 +31,10 @@ const QString kWaitCompany = QStringLiteral("自社情報のコンバート中�
 namespace
 {
 
-// Every record is written under a savepoint of its own inside its step's
-// transaction: the engine journals the pages a savepoint changes, and with
-// its temporary files on disk every record wrote them out again. For the run
+// Records are written under savepoints inside their step's transaction (one
+// a record, or one a chunk of slips): the engine journals the pages a
+// savepoint changes, and with its temporary files on disk every savepoint
+// wrote them out again. For the run
 // they stay in memory, and the page cache is large enough to hold a step's
 // changed index pages (the default 2 MiB spilled them to the log again and
 // again within one step). The settings before are put back.

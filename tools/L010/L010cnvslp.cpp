@@ -10,6 +10,7 @@
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/DbTransaction.h"
 
 #include <QSqlError>
@@ -34,15 +35,10 @@ bool TL010Cnv::MoneyText(double value, QString *out)
     qint64 whole = 0, fraction = 0;
     if (!MoneyParts(value, &whole, &fraction))
         return false;
-    *out = QString::number(whole);
-    if (fraction != 0) {
-        if (whole == 0 && fraction < 0)
-            out->prepend(QLatin1Char('-'));
-        QString places = QString::number(std::abs(fraction)).rightJustified(4, QLatin1Char('0'));
-        while (places.endsWith(QLatin1Char('0')))
-            places.chop(1);
-        *out += QLatin1Char('.') + places;
-    }
+    // The places as an amount of ten-thousandths writes them ("0.25" less its "0").
+    *out = fraction == 0 ? QString::number(whole)
+        : whole == 0     ? dbvalue::unitsText(fraction)
+                         : QString::number(whole) + dbvalue::unitsText(std::abs(fraction)).mid(1);
     return true;
 }
 
