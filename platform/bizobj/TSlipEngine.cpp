@@ -360,9 +360,9 @@ void TSlipEngine::DoProc(
 // ---------------------------------------------------------------------------
 // Buffer and messages
 
-QString TSlipEngine::Impl::head(int pos) const
+const QString &TSlipEngine::Impl::head(int pos) const
 {
-    return pos < 0 ? QString() : buf->at(pos);
+    return pos < 0 ? kNoText : buf->at(pos);
 }
 
 void TSlipEngine::Impl::setHead(int pos, const QString &text)
@@ -371,9 +371,9 @@ void TSlipEngine::Impl::setHead(int pos, const QString &text)
         (*buf)[pos] = text;
 }
 
-QString TSlipEngine::Impl::line(int row, int pos) const
+const QString &TSlipEngine::Impl::line(int row, int pos) const
 {
-    return pos < 0 ? QString() : buf->at(k.lineSlot(row, pos));
+    return pos < 0 ? kNoText : buf->at(k.lineSlot(row, pos));
 }
 
 void TSlipEngine::Impl::setLine(int row, int pos, const QString &text)

@@ -213,12 +213,24 @@ bool TSlipEngine::Impl::checkLine(int row)
         const int pos = lineNumberPos[i];
         if (pos < 0)
             continue;
+        const QString &text = line(row, pos);
+        const int dg = digits(code);
+        qint64 whole = 0;
+        // A whole number (nearly every line's) is checked without the decimals;
+        // parse takes no plus sign.
+        if (dg <= 13 && plainNumber(text, 18, &whole, false)) {
+            qint64 limit = 1;
+            for (int d = 0; d < dg; ++d)
+                limit *= 10;
+            if (dg > 0 && (whole < 0 ? -whole : whole) >= limit)
+                addMsg(r, pos, "E_OVERFLOW", true);
+            continue;
+        }
         _CDecimal v;
-        if (!slipmath::parse(line(row, pos), &v)) {
+        if (!slipmath::parse(text, &v)) {
             addMsg(r, pos, "E_NUMBER_INVALID", true);
             continue;
         }
-        const int dg = digits(code);
         if (dg > 0 && absOf(v) >= pow10(dg))
             addMsg(r, pos, "E_OVERFLOW", true);
     }

@@ -246,7 +246,8 @@ bool TSlipEngine::Impl::runReturning(const QString &text, const QVariantList &va
     return true;
 }
 
-bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames)
+bool TSlipEngine::Impl::insertRows(
+    bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames, const QByteArray *defaults)
 {
     if (rows.isEmpty())
         return true;
@@ -257,17 +258,23 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
     // then the row count and the caller's own columns.
     QString key(count + 1, u'0');
     key[0] = lineTable ? u'L' : u'H';
+    const char *left = defaults ? defaults->constData() : nullptr;
     for (const QVariantList &values : rows) {
-        for (int i = 0; i < count; ++i) {
-            if (key.at(i + 1) == u'1')
+        for (int i = 0; i < count; ++i, left += left ? 1 : 0) {
+            if (key.at(i + 1) == u'1' || (left && *left))
                 continue;
-            const QVariant &v = values.at(i);
             bool zero = false;
-            if (i < zeroDefault.size() && zeroDefault.at(i) && !v.isNull()) {
+            if (i < zeroDefault.size() && zeroDefault.at(i)) {
+                // The value read in place; a null one (no date) is written.
+                const QVariant &v = values.at(i);
+                const int type = v.typeId();
                 if (cols[i].type == ColType::Text)
-                    zero = v.typeId() == QMetaType::QString && v.toString().isEmpty();
-                else
-                    zero = (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 0;
+                    zero = type == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty();
+                else if (type == QMetaType::LongLong)
+                    zero = *static_cast<const qlonglong *>(v.constData()) == 0;
+                else if (type == QMetaType::Int)
+                    zero = *static_cast<const int *>(v.constData()) == 0;
+                zero = zero && !v.isNull();
             }
             if (!zero)
                 key[i + 1] = u'1';
@@ -299,10 +306,15 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
     }
     DbPreparedWrite &q = *it->second;
     int n = 0;
-    for (const QVariantList &values : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QVariantList &values = rows.at(r);
+        const char *leftOut = defaults ? defaults->constData() + r * count : nullptr;
         for (int i = 0; i < values.size(); ++i) {
-            if (i >= count || key.at(i + 1) == u'1')
+            if (i >= count)
                 q.bind(n++, values.at(i));
+            else if (key.at(i + 1) == u'1')
+                // A value left to its default in this row, written for another's.
+                q.bind(n++, leftOut && leftOut[i] ? defaultZero(cols[i]) : values.at(i));
         }
     }
     if (!q.exec()) {

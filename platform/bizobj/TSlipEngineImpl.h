@@ -269,7 +269,11 @@ struct TSlipEngine::Impl {
     // every row are left to it, so a slip binds only what it has; each row's
     // values are those of every column in the column list's order, then
     // those of extraNames (always written). False as run.
-    bool insertRows(bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames = {});
+    // `defaults`, when given, marks per row and column (rows one after the
+    // other) a value left to its zero default without being made.
+    bool insertRows(bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames = {},
+        const QByteArray *defaults = nullptr);
+    bool leftToDefault(const slip::Column &c, const QString &text) const;
     void dropDocument();
     bool loadFixed();
 
@@ -299,9 +303,11 @@ struct TSlipEngine::Impl {
     QString lineColumnName(int pos) const;
 
     // --- buffer access
-    QString head(int pos) const;
+    // The buffer's slot itself (an empty text for no column): valid until
+    // the buffer is written.
+    const QString &head(int pos) const;
     void setHead(int pos, const QString &text);
-    QString line(int row, int pos) const;
+    const QString &line(int row, int pos) const;
     void setLine(int row, int pos, const QString &text);
     _CDecimal headValue(int pos) const;
     _CDecimal lineValue(int row, int pos) const;
@@ -467,14 +473,18 @@ inline QString latin(const char *s)
     return QString::fromLatin1(s);
 }
 
+// The text of no slot.
+inline const QString kNoText;
+
 inline QString num(qint64 n)
 {
     return QString::number(n);
 }
 
 // A buffer text's plain digits and sign, up to `most` digits, without a copy:
-// false when the text is not such a number (or has no digit).
-inline bool plainNumber(const QString &text, int most, qint64 *value)
+// false when the text is not such a number (or has no digit). `plus` takes
+// a plus sign too.
+inline bool plainNumber(const QString &text, int most, qint64 *value, bool plus = true)
 {
     const QChar *p = text.constData(), *end = p + text.size();
     while (p != end && p->isSpace())
@@ -482,7 +492,7 @@ inline bool plainNumber(const QString &text, int most, qint64 *value)
     while (end != p && end[-1].isSpace())
         --end;
     const bool negative = p != end && p->unicode() == u'-';
-    if (p != end && (negative || p->unicode() == u'+'))
+    if (p != end && (negative || (plus && p->unicode() == u'+')))
         ++p;
     if (p == end || end - p > most)
         return false;
@@ -512,6 +522,12 @@ inline qint64 longOf(const QString &text)
 {
     qint64 v = 0;
     return plainNumber(text, 18, &v) ? v : text.trimmed().toLongLong();
+}
+
+// What a zero-default column holds when its insert leaves it out.
+inline QVariant defaultZero(const Column &c)
+{
+    return c.type == ColType::Text ? QVariant(QString(QLatin1String(""))) : QVariant(qlonglong(0));
 }
 
 // The buffer's text of a stored column value.

@@ -248,12 +248,14 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     case ColType::Money: {
         // Empty or a whole number of up to nine digits: bound as it stands.
         const qsizetype n = text.size();
-        qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+        const bool negative = n > 0 && text.at(0) == u'-';
+        qsizetype i = negative ? 1 : 0;
         if (n - i <= 9) {
-            while (i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
-                ++i;
+            qint64 v = 0;
+            for (; i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i)
+                v = v * 10 + (text.at(i).unicode() - u'0');
             if (i == n)
-                return QVariant(n == 1 && text.at(0) == u'-' ? 0 : text.toLongLong());
+                return QVariant(negative ? -v : v);
         }
         return moneyValue(slipmath::value(text));
     }
@@ -280,6 +282,25 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     }
     }
     return QVariant();
+}
+
+// A zero-default column whose text gives its zero (no text, or "0" for a
+// number): left to the default, its value not made. The same columns
+// insertRows leaves out by their values.
+bool TSlipEngine::Impl::leftToDefault(const Column &c, const QString &text) const
+{
+    switch (c.type) {
+    case ColType::Text:
+        return text.isEmpty();
+    case ColType::Int:
+    case ColType::Date:
+    case ColType::Money:
+        return text.isEmpty() || (text.size() == 1 && text.at(0) == u'0');
+    case ColType::Master:
+        return text.isEmpty();
+    default:
+        return false;
+    }
 }
 
 int TSlipEngine::Impl::headColumnOf(const QString &name)
@@ -373,6 +394,10 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     // Header.
     QVariantList values;
     values.reserve(k.headColumnCount + newSlipColumns.size() + own.head.size());
+    // A new slip's zero-default columns that keep their default are not made.
+    QByteArray headDefaults;
+    if (isNew)
+        headDefaults.fill('\0', k.headColumnCount);
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
         QVariant v;
@@ -385,15 +410,19 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             v = user;
         else if (c.type == ColType::DateTime)
             v = stored;
-        else if (batchOwned(c.pos))
-            v = columnValue(c, QString(), &ok); // a new slip is marked by no run yet
-        else
-            v = columnValue(c, head(c.pos), &ok);
+        else {
+            // A new slip is marked by no batch run yet.
+            const QString &text = batchOwned(c.pos) ? kNoText : head(c.pos);
+            if (isNew && i < headZeroDefault.size() && headZeroDefault.at(i) && leftToDefault(c, text))
+                headDefaults[i] = 1;
+            else
+                v = columnValue(c, text, &ok);
+        }
         if (!ok)
             return false;
         // An update leaves the key and the marks of the batches out (the order of sql.updateHead).
         if (isNew || (c.type != ColType::Key && !batchOwned(c.pos)))
-            values.append(v);
+            values.append(std::move(v));
     }
     if (isNew) {
         // The caller's own columns: in place of the kind's value of that column, or added.
@@ -403,13 +432,14 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
                 const int i = headColumnOf(name);
                 if (i < k.headColumnCount) {
                     values[i] = value;
+                    headDefaults[i] = 0;
                 } else {
                     extraNames.append(name);
                     values.append(value);
                 }
             }
         }
-        if (!insertRows(false, { values }, extraNames)) {
+        if (!insertRows(false, { values }, extraNames, &headDefaults)) {
             if (own.refused.isEmpty() || !dbError.contains(QLatin1String("unique"), Qt::CaseInsensitive)
                 || std::none_of(own.refusedBy.cbegin(), own.refusedBy.cend(),
                     [this](const QString &name) { return dbError.contains(name, Qt::CaseInsensitive); }))
@@ -437,37 +467,50 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
                 ownLine.append({ i, value });
         }
     }
+    // Zero-default columns left to their default, row after row.
+    QByteArray lineDefaults;
+    lineDefaults.reserve(qsizetype(lines) * k.lineColumnCount);
     for (int row = 0; row < lines; ++row) {
         if (roleOf(row) == LineRole::None)
             continue;
         QVariantList &lv = lineRows.emplaceBack();
-        lv.reserve(k.lineColumnCount);
+        lv.resize(k.lineColumnCount);
+        const qsizetype first = lineDefaults.size();
+        lineDefaults.append(k.lineColumnCount, '\0');
         const LineTax tax = lineTax(row);
         for (int i = 0; i < k.lineColumnCount; ++i) {
             const Column &c = k.lineColumns[i];
             bool ok = true;
+            QVariant &v = lv[i];
             if (c.type == ColType::Key)
-                lv.append(*edp);
+                v = *edp;
             else if (c.type == ColType::LineNo)
-                lv.append(row + 1);
+                v = row + 1;
             else if (c.pos == l.taxKb)
-                lv.append(tax.handling == 0 ? 0 : valueOfWork(1129, tax.handling));
+                v = tax.handling == 0 ? 0 : valueOfWork(1129, tax.handling);
             else if (c.pos == l.taxClass)
-                lv.append(tax.taxClass);
+                v = tax.taxClass;
             else if (c.pos == l.warehouse) {
                 const Product *p = productOf(line(row, l.product).trimmed());
                 qint64 warehouse = 0;
                 ok = p && lineWarehouse(row, *p, &warehouse);
-                lv.append(warehouse);
-            } else
-                lv.append(columnValue(c, line(row, c.pos), &ok));
+                v = warehouse;
+            } else {
+                const QString &text = line(row, c.pos);
+                if (i < lineZeroDefault.size() && lineZeroDefault.at(i) && leftToDefault(c, text))
+                    lineDefaults[first + i] = 1;
+                else
+                    v = columnValue(c, text, &ok);
+            }
             if (!ok)
                 return false;
         }
-        for (const auto &[i, value] : std::as_const(ownLine))
+        for (const auto &[i, value] : std::as_const(ownLine)) {
             lv[i] = value;
+            lineDefaults[first + i] = 0;
+        }
     }
-    if (!insertRows(true, lineRows))
+    if (!insertRows(true, lineRows, {}, &lineDefaults))
         return false;
     if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))
         return false;
@@ -504,8 +547,9 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     if (isNew) {
         for (int i = 0; i < k.headColumnCount; ++i) {
             const Column &c = k.headColumns[i];
-            if (batchOwned(c.pos))
-                storedMarks.append({ c.pos, textOf(c, values.at(i)) });
+            if (!batchOwned(c.pos))
+                continue;
+            storedMarks.append({ c.pos, textOf(c, headDefaults.at(i) ? defaultZero(c) : values.at(i)) });
         }
     } else if (!sql.readMarks.isEmpty()) {
         QSqlQuery &m = stmt(sql.readMarks);

@@ -144,6 +144,9 @@ TEST_F(NyknDnpyTest, BadInputIsRefusedWithItsMessage)
         {"amount not a number", [](NyknDriver &x) { return x.setLine(0, 2026, QStringLiteral("1O00")); }, "Z304E_NUMBER_INVALID", false},
         {"bill due date not a date", [](NyknDriver &x) { x.setLine(0, 21003, QStringLiteral("4")); return x.setLine(0, 21006, QStringLiteral("20241301")); }, "Z304E_DATE_INVALID", false},
         {"amount beyond its digits", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("1000000000000")); return x.save(true); }, "Z304E_OVERFLOW", true},
+        {"negative amount beyond its digits", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral(" -1000000000000 ")); return x.save(true); }, "Z304E_OVERFLOW", true},
+        {"amount beyond its digits with decimals", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("1000000000000.5")); return x.save(true); }, "Z304E_OVERFLOW", true},
+        {"amount of nineteen digits", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("1000000000000000000")); return x.save(true); }, "Z304E_OVERFLOW", true},
         {"amount zero", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("0")); return x.save(true); }, "Z304E_KNGK_REQUIRED", true},
         {"bill without due date", [](NyknDriver &x) { x.setLine(0, 21003, QStringLiteral("4")); return x.save(true); }, "Z304E_TGTKJT_REQUIRED", true},
         {"no customer", [](NyknDriver &x) { x.setHead(1115, QString()); return x.save(true); }, "Z304E_TKSK_REQUIRED", true},
@@ -161,6 +164,17 @@ TEST_F(NyknDnpyTest, BadInputIsRefusedWithItsMessage)
             EXPECT_EQ(count("NyknDnpy"), 0);
             EXPECT_EQ(count("NyknDnpyMs"), 0);
         }
+    }
+}
+
+// The largest amount its digits hold is taken, with or without spaces around.
+TEST_F(NyknDnpyTest, AmountAtItsDigitsIsTaken)
+{
+    for (const char *amount : { "999999999999", " 999999999999 " }) {
+        SCOPED_TRACE(amount);
+        startDeposit();
+        d.setLine(0, 2026, QString::fromLatin1(amount));
+        EXPECT_FALSE(d.save(true).contains(QLatin1String("E_OVERFLOW")));
     }
 }
 
