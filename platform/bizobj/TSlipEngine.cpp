@@ -249,6 +249,7 @@ void TSlipEngine::DoProc(
     if (struc.size() < d->k.slotCount())
         struc.resize(d->k.slotCount()); // one allocation, not one a slot
     d->buf = &struc;
+    d->knownLineCount = -1;
     d->msgs.clear();
     d->dbError.clear();
     // A check pass's warning of billing already done holds for the real pass
@@ -381,8 +382,11 @@ void TSlipEngine::Impl::setLine(int row, int pos, const QString &text)
     if (pos < 0)
         return;
     QString &slot = (*buf)[k.lineSlot(row, pos)];
-    if (slot != text || slot.isNull() != text.isNull())
+    if (slot != text || slot.isNull() != text.isNull()) {
         slot = text;
+        if (pos == l.kind)
+            knownLineCount = -1;
+    }
 }
 
 _CDecimal TSlipEngine::Impl::headValue(int pos) const
@@ -409,6 +413,7 @@ void TSlipEngine::Impl::clearLine(int row)
 {
     for (int p = 0; p < k.lineItems; ++p)
         (*buf)[k.lineSlot(row, p)] = QString();
+    knownLineCount = -1;
 }
 
 void TSlipEngine::Impl::addMsg(int row, int pos, const char *name, bool error)

@@ -254,6 +254,10 @@ struct TSlipEngine::Impl {
     bool billedWarned = false;
     bool billedAccepted = false; // during the real pass
     QStringList *buf = nullptr;
+    // The line count as lineCount last found it, or -1: the caller writes
+    // the buffer only between commands, so a command forgets it at its start
+    // and wherever the engine writes a line's kind (or a whole line).
+    mutable int knownLineCount = -1;
     QList<slip::Msg> msgs;
 
     // --- connection and statements (TSlipEngineConnection.cpp)
@@ -279,6 +283,9 @@ struct TSlipEngine::Impl {
 
     // --- masters (TSlipEngineMasters.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
+    // The same in place (an empty one for no code), null on a failed read:
+    // valid until the next customer is read.
+    const slip::Customer *customerEntry(const QString &code);
     bool customerByEdp(qint64 edp, slip::Customer *out);
     // The row of the kind's partner by its code, or of a consumer (c->found false: none).
     bool customerRow(const QString &code, slip::Customer *c);

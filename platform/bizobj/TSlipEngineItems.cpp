@@ -446,6 +446,7 @@ bool TSlipEngine::Impl::newSlip()
         if (!s.isNull())
             s = QString();
     }
+    knownLineCount = -1;
     const int date = today != 0 ? today : CConvYmd::GetNowDate();
     setHead(h.edp, QStringLiteral("-1"));
     setHead(h.date, num(date));

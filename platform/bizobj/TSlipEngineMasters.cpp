@@ -11,22 +11,25 @@ using namespace slip;
 
 bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
 {
-    *out = Customer();
+    const Customer *c = customerEntry(code);
+    *out = c ? *c : Customer();
+    return c != nullptr;
+}
+
+const Customer *TSlipEngine::Impl::customerEntry(const QString &code)
+{
+    static const Customer none;
     if (code.isEmpty())
-        return true;
+        return &none;
     auto it = customers.constFind(code);
-    if (it != customers.constEnd()) {
-        *out = it.value();
-        return true;
-    }
+    if (it != customers.constEnd())
+        return &it.value();
     Customer c;
     if (!(consumers ? consumer(code, &c) : customerRow(code, &c)))
-        return false;
-    customers.insert(code, c);
+        return nullptr;
     if (c.found)
         customerCodes.insert(c.edp, c.code);
-    *out = c;
-    return true;
+    return &customers.insert(code, c).value();
 }
 
 bool TSlipEngine::Impl::customerRow(const QString &code, Customer *c)

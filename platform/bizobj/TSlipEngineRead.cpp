@@ -55,6 +55,7 @@ bool TSlipEngine::Impl::read()
     const qint64 edp = m.hasMatch() ? m.captured(1).toLongLong() : -1;
     for (QString &s : *buf)
         s = QString();
+    knownLineCount = -1;
     if (edp <= 0) {
         msgs.append(Msg { 0, 0, QStringLiteral("Z000N_READ_EOF"), true });
         return true;
@@ -114,5 +115,6 @@ bool TSlipEngine::Impl::readVersion(qint64 edp)
         }
     }
     lq.finish();
+    knownLineCount = -1;
     return true;
 }

@@ -91,15 +91,17 @@ int TSlipEngine::Impl::lineCount() const
 {
     if (l.kind < 0)
         return 0;
+    if (knownLineCount >= 0)
+        return knownLineCount;
     // Read in place: the rules ask for the count many times a save.
     for (int row = k.maxLines - 1; row >= 0; --row) {
         const QString &kind = buf->at(k.lineSlot(row, l.kind));
         for (const QChar c : kind) {
             if (!c.isSpace())
-                return row + 1;
+                return knownLineCount = row + 1;
         }
     }
-    return 0;
+    return knownLineCount = 0;
 }
 
 bool TSlipEngine::Impl::redSlip() const
@@ -125,9 +127,9 @@ slipmath::Rounding TSlipEngine::Impl::amountRounding() const
 // filled from them; the company's only where the partner gives none.
 std::pair<int, int> TSlipEngine::Impl::partnerTax()
 {
-    Customer c;
-    if (h.customer >= 0 && currentCustomer(&c) && c.found)
-        return { c.taxTiming, c.taxRounding };
+    const Customer *c = h.customer >= 0 ? customerEntry(head(h.customer).trimmed()) : nullptr;
+    if (c && c->found)
+        return { c->taxTiming, c->taxRounding };
     return { company.taxTiming, company.taxRounding };
 }
 

@@ -215,7 +215,9 @@ bool TSlipEngine::Impl::remove(bool check)
     }
     if (afterRemove) {
         QString code;
-        if (!afterRemove(db, edp, &code, &dbError)) {
+        const bool removed = afterRemove(db, edp, &code, &dbError);
+        knownLineCount = -1;
+        if (!removed) {
             if (code.isEmpty())
                 return false;
             msgs = { Msg { 0, 0, code, true } };
@@ -267,9 +269,9 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
             return QVariant(0);
         const MasterRef &ref = *c.master;
         if (QLatin1StringView(ref.table) == QLatin1StringView(k.partnerOf().table)) {
-            Customer cu;
-            *ok = customer(code, &cu);
-            return QVariant(cu.edp);
+            const Customer *cu = customerEntry(code);
+            *ok = cu != nullptr;
+            return QVariant(cu ? cu->edp : 0);
         }
         if (QLatin1StringView(ref.table) == QLatin1StringView("Shhn")) {
             const Product *p = productOf(code);
@@ -390,6 +392,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     TSlipEngine::NewRows own;
     if (isNew && newRowsOf)
         own = newRowsOf();
+    knownLineCount = -1; // the owner's code may have written the buffer
 
     // Header.
     QVariantList values;
@@ -532,7 +535,9 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
 
     if (afterWrite) {
         QString code;
-        if (!afterWrite(db, *edp, isNew, &code, &dbError)) {
+        const bool written = afterWrite(db, *edp, isNew, &code, &dbError);
+        knownLineCount = -1;
+        if (!written) {
             if (code.isEmpty())
                 return false;
             msgs = { Msg { 0, 0, code, true } };
