@@ -21,6 +21,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 using namespace slip;
 
 // ---------------------------------------------------------------------------
@@ -159,6 +161,11 @@ void TSlipEngine::setOfferNumber(bool offer)
 void TSlipEngine::setCallerSavepoint(bool on)
 {
     d->callerSavepoint = on;
+}
+
+void TSlipEngine::setRowsWritten(int rows)
+{
+    d->rowsWritten = rows;
 }
 
 bool TSlipEngine::setNewSlipColumns(const QList<std::pair<QString, QVariant>> &columns)
@@ -384,6 +391,7 @@ void TSlipEngine::Impl::setLine(int row, int pos, const QString &text)
     QString &slot = (*buf)[k.lineSlot(row, pos)];
     if (slot != text || slot.isNull() != text.isNull()) {
         slot = text;
+        rowsTouched = std::max(rowsTouched, row + 1);
         if (pos == l.kind)
             knownLineCount = -1;
     }

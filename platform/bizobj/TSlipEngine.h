@@ -110,6 +110,13 @@ public:
     // clears them. False, and nothing is set, when a name is no identifier.
     bool setNewSlipColumns(const QList<std::pair<QString, QVariant>> &columns);
 
+    // A caller that makes slip after slip in one buffer (the data
+    // conversion) names, after a new-slip command, the rows below which it
+    // writes the lines of that slip: the next new-slip command then empties
+    // the head, those rows and the rows the engine wrote itself, not every
+    // slot of the buffer. Without it (or after that command) it empties all.
+    void setRowsWritten(int rows);
+
     // The owner's own writes that belong to a real save of a slip (a
     // deposit's reconciliation of a sales slip): run inside the slip's
     // transaction after the slip is written, with its EDP number. False with

@@ -258,6 +258,10 @@ struct TSlipEngine::Impl {
     // the buffer only between commands, so a command forgets it at its start
     // and wherever the engine writes a line's kind (or a whole line).
     mutable int knownLineCount = -1;
+    // The rows the caller said it writes (setRowsWritten; -1 any), and the
+    // rows the engine wrote, since the buffer was last emptied.
+    int rowsWritten = -1;
+    int rowsTouched = 0;
     QList<slip::Msg> msgs;
 
     // --- connection and statements (TSlipEngineConnection.cpp)

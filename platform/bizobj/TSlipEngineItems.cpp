@@ -5,6 +5,8 @@
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/db/TDbRegistry.h"
+
+#include <algorithm>
 #include "platform/text/CCheck.h"
 #include "platform/text/CConvYmd.h"
 
@@ -442,10 +444,17 @@ bool TSlipEngine::Impl::setLineItem(int row, int pos, bool copy, bool isNew)
 
 bool TSlipEngine::Impl::newSlip()
 {
-    for (QString &s : *buf) {
-        if (!s.isNull())
-            s = QString();
+    // The head and the rows that can hold text: every slot unless the caller
+    // named its rows.
+    const int rows = rowsWritten < 0 ? k.maxLines : std::min(k.maxLines, std::max(rowsWritten, rowsTouched));
+    const qsizetype used = rowsWritten < 0 ? buf->size() : std::min(buf->size(), qsizetype(k.lineSlot(rows, 0)));
+    QString *slots = buf->data();
+    for (qsizetype i = 0; i < used; ++i) {
+        if (!slots[i].isNull())
+            slots[i] = QString();
     }
+    rowsWritten = -1;
+    rowsTouched = 0;
     knownLineCount = -1;
     const int date = today != 0 ? today : CConvYmd::GetNowDate();
     setHead(h.edp, QStringLiteral("-1"));

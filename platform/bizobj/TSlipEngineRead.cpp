@@ -116,5 +116,6 @@ bool TSlipEngine::Impl::readVersion(qint64 edp)
     }
     lq.finish();
     knownLineCount = -1;
+    rowsTouched = k.maxLines;
     return true;
 }

@@ -359,8 +359,9 @@ protected:
     static bool BeginSlipRun(TSlipEngine &bo, QString *error);
     // One new slip through a slip object: defaults, the customer as typed
     // in, fill (its refusal text or empty), everything derived computed,
-    // saved. False with the object's (or fill's) message text.
-    static bool SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode,
+    // saved. fill writes the head and the lines below `rows`. False with the
+    // object's (or fill's) message text.
+    static bool SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode, int rows,
         QStringList *b, QString *error, const std::function<QString()> &fill);
     int StepPrices(QString *errorText, QString *errorTag);
     int StepShirsk(QString *errorText, QString *errorTag);

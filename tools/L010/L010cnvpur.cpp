@@ -123,7 +123,7 @@ int TL010Cnv::CnvShirDnpy(int pass, QString *errorText, QString *errorTag)
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
-            const bool ok = SaveSlip(bo.engine(), TqcomShirDnpy::kSlotCount, 4, supplierCode, &b, &e,
+            const bool ok = SaveSlip(bo.engine(), TqcomShirDnpy::kSlotCount, 4, supplierCode, count, &b, &e,
                 [&]() -> QString {
                     const qint8 cash = qint8(rec.u8(44));
                     put(1, saved);
@@ -262,7 +262,7 @@ int TL010Cnv::CnvShharDnpy(QString *errorText, QString *errorTag)
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
             const bool ok = SaveSlip(bo.engine(), TqcomShharDnpy::kSlotCount, 3,
-                ReplaceQuote(supplier).trimmed(), &b, &e, [&]() -> QString {
+                ReplaceQuote(supplier).trimmed(), count, &b, &e, [&]() -> QString {
                     put(1, ReplaceQuote(number).trimmed());
                     putInt(2, rec.i32(28));
                     if (rec.i16(33) != 0)
@@ -366,7 +366,7 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
             const bool ok = SaveSlip(
-                bo.engine(), TqcomZaikoFrkDnpy::kSlotCount, 4, QString(), &b, &e, [&]() -> QString {
+                bo.engine(), TqcomZaikoFrkDnpy::kSlotCount, 4, QString(), count, &b, &e, [&]() -> QString {
                     const qint8 kind = qint8(rec.u8(35));
                     put(1, ReplaceQuote(number).trimmed());
                     putInt(2, rec.i32(28));

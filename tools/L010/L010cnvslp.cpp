@@ -193,7 +193,7 @@ bool TL010Cnv::BeginSlipRun(TSlipEngine &bo, QString *error)
     return ret == 0;
 }
 
-bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode,
+bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode, int rows,
     QStringList *b, QString *error, const std::function<QString()> &fill)
 {
     const auto call = [&](long ctrl, long sub, long field) {
@@ -214,6 +214,8 @@ bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QStri
     // The run was begun (6 / 49) by the step: the fixed tables are read once, not per slip.
     if (!call(1, 273, 0))
         return false;
+    // The next new slip empties only what this one writes.
+    bo.setRowsWritten(rows);
     // The customer first, as typed in: the object fills what follows from it.
     (*b)[customerPos] = customerCode;
     if (!customerCode.isEmpty() && !call(1, 1 | 16, customerPos + 1))
@@ -304,7 +306,7 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
             own.append({ QStringLiteral("iNhnshHkkZumi"), int(qint8(rec.u8(174))) });
             (void)bo.engine().setNewSlipColumns(own);
             const bool ok
-                = SaveSlip(bo.engine(), TqcomUrgDnpy::kSlotCount, 14, customerCode, &b, &e, [&]() -> QString {
+                = SaveSlip(bo.engine(), TqcomUrgDnpy::kSlotCount, 14, customerCode, count, &b, &e, [&]() -> QString {
                       putInt(3, kind);
                       put(1, ReplaceQuote(number).trimmed());
                       putInt(2, rec.i32(30));
@@ -481,7 +483,7 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
             // The old number finds the estimate again (the sales slips that came from it).
             (void)bo.engine().setNewSlipColumns({ { QStringLiteral("cInitMtsmrNo"), saved } });
             const bool ok = SaveSlip(bo.engine(), TQcomMtsmr::kSlotCount, 11,
-                ReplaceQuote(customer).trimmed(), &b, &e, [&]() -> QString {
+                ReplaceQuote(customer).trimmed(), count, &b, &e, [&]() -> QString {
                     put(1, saved);
                     putInt(2, rec.i32(28));
                     put(3, title);
@@ -589,7 +591,7 @@ int TL010Cnv::CnvNyknDnpy(QString *errorText, QString *errorTag)
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
             const bool ok = SaveSlip(bo.engine(), TqcomNyknDnpy::kSlotCount, 3,
-                ReplaceQuote(customer).trimmed(), &b, &e, [&]() -> QString {
+                ReplaceQuote(customer).trimmed(), count, &b, &e, [&]() -> QString {
                     put(1, ReplaceQuote(number).trimmed());
                     putInt(2, rec.i32(28));
                     if (rec.i16(33) != 0)
@@ -665,7 +667,7 @@ int TL010Cnv::CnvJchDnpy(QString *errorText, QString *errorTag)
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
             const bool ok
-                = SaveSlip(bo.engine(), TqcomJchDnpy::kSlotCount, 8, customerCode, &b, &e, [&]() -> QString {
+                = SaveSlip(bo.engine(), TqcomJchDnpy::kSlotCount, 8, customerCode, count, &b, &e, [&]() -> QString {
                       put(1, ReplaceQuote(number).trimmed());
                       putInt(2, rec.i32(30));
                       putInt(3, qint8(rec.u8(200)) + 1);

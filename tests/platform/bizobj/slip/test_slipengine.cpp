@@ -314,6 +314,38 @@ TEST_F(SlipEngineTest, NewSlipTakesTheDefaultsOfCompanyAndDay)
     EXPECT_EQ(a.head(1007), QStringLiteral("1"));
 }
 
+// A caller that names the rows it writes (one buffer for slip after slip)
+// has the next new slip empty the head, those rows and every row the engine
+// wrote; a caller that names none has every slot emptied.
+TEST_F(SlipEngineTest, NewSlipEmptiesTheRowsNamedAndTheRowsTheEngineWrote)
+{
+    const auto empty = [this](int row) {
+        for (int pos = 0; pos < TqcomUrgDnpy::kLineItems; ++pos) {
+            if (!a.buf.at(TqcomUrgDnpy::kind().lineSlot(row, pos)).isNull())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(a.newSlip(), QString());
+    a.bo.engine().setRowsWritten(1);
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("1")), QString());
+    // A line the engine works out past the rows named: its amounts are the engine's.
+    ASSERT_EQ(a.addLine(4, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+    ASSERT_FALSE(a.line(4, 2026).isEmpty());
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_TRUE(empty(0));
+    EXPECT_TRUE(empty(4));
+    EXPECT_EQ(a.head(1041), QString());
+    EXPECT_EQ(a.head(2022), QStringLiteral("0"));
+
+    // The name holds for one slip: the next new slip empties every slot.
+    const int last = TqcomUrgDnpy::kMaxLines - 1;
+    a.buf[a.slot(last, 1087)] = QStringLiteral("9");
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_TRUE(empty(last));
+}
+
 TEST_F(SlipEngineTest, CustomerBringsBillingTaxAndDates)
 {
     ASSERT_EQ(a.newSlip(), QString());
