@@ -26,7 +26,7 @@ public:
     // Converts in; on a sequence that cannot be converted, appends `bad`,
     // skips `skip(in, pos)` bytes and goes on.
     template<typename Skip>
-    QByteArray run(const QByteArray &in, const QByteArray &bad, Skip skip, bool *ok)
+    QByteArray run(QByteArrayView in, const QByteArray &bad, Skip skip, bool *ok)
     {
         QByteArray out;
         if (ok)
@@ -106,10 +106,10 @@ QByteArray encode(const QString &text, bool *ok)
     return conv.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length, ok);
 }
 
-QString decode(const QByteArray &bytes, bool *ok)
+QString decode(QByteArrayView bytes, bool *ok)
 {
     // Bytes 1..127 are the same characters in CP932.
-    const char *b = bytes.constData(), *end = b + bytes.size();
+    const char *b = bytes.data(), *end = b + bytes.size();
     while (b != end && *b > 0)
         ++b;
     if (b == end) {
@@ -134,13 +134,6 @@ bool plainAscii(const QString &text)
 }
 } // namespace
 
-qsizetype byteLength(const QString &text)
-{
-    if (plainAscii(text))
-        return text.size();
-    return encode(text).size();
-}
-
 namespace
 {
 // CP932 bytes of one character of the basic plane (0: it has none), by
@@ -163,6 +156,28 @@ int charBytes(char16_t c)
     return (*block)[c & 0xFF];
 }
 } // namespace
+
+qsizetype byteLength(const QString &text)
+{
+    if (plainAscii(text))
+        return text.size();
+    // As encode writes it, a character at a time: one CP932 lacks (a pair of
+    // surrogates is one character, a lone half another) becomes one '?'.
+    qsizetype n = 0;
+    const QChar *c = text.constData(), *end = c + text.size();
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u < 0x80) {
+            ++n;
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && c + 1 != end && (c + 1)->isLowSurrogate())
+            ++c;
+        const int b = QChar::isSurrogate(u) ? 0 : charBytes(u);
+        n += b == 0 ? 1 : b;
+    }
+    return n;
+}
 
 bool storableLength(const QString &text, qsizetype *bytes)
 {

@@ -26,7 +26,7 @@ constexpr bool isTrailByte(unsigned char c) noexcept
 QByteArray encode(const QString &text, bool *ok = nullptr);
 
 // CP932 bytes to text. A byte sequence that is not CP932 becomes U+FFFD and clears *ok.
-QString decode(const QByteArray &bytes, bool *ok = nullptr);
+QString decode(QByteArrayView bytes, bool *ok = nullptr);
 
 // Number of CP932 bytes of the text (unmappable characters count one byte, as '?').
 qsizetype byteLength(const QString &text);

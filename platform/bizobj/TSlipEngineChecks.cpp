@@ -3,6 +3,7 @@
 
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/text/CCheck.h"
 #include "platform/text/CConvYmd.h"
 #include "base/Cp932.h"
@@ -99,8 +100,11 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         addMsg(0, h.no, "E_DNPYNO_REQUIRED", true);
     if (!automatic && !number.isEmpty() && !company.allowReuse) {
         bool taken = false;
-        if (!numberTaken(number, isNew ? 0 : head(h.edp).trimmed().toLongLong(), &taken))
+        const qint64 except = isNew ? 0 : head(h.edp).trimmed().toLongLong();
+        if (!numberTaken(number, except, &taken))
             return false;
+        if (held.on)
+            numberChecked = NumberCheck { number, except, TDbRegistry::instance().transactionId(db), taken };
         if (taken)
             addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
     }

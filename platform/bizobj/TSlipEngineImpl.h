@@ -425,6 +425,18 @@ struct TSlipEngine::Impl {
         };
         std::vector<Before> saves;
     } held;
+    // In a held run, the number checkHead found free or taken, for the same
+    // save's takeNumber: one look-up a save (the counters' lock keeps it so).
+    struct NumberCheck {
+        QString number;
+        qint64 exceptEdp = 0;
+        quint64 transaction = 0;
+        bool taken = false;
+    };
+    std::optional<NumberCheck> numberChecked;
+    // writeSlip's values of the header and the lines, kept for the next save.
+    QVariantList writtenHead;
+    QList<QVariantList> writtenLines;
     bool holdCounters();
     bool syncHeld();
     bool endHeldCounters();

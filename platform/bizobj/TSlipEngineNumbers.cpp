@@ -108,7 +108,11 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     if (held.on && held.numbered) {
         held.number = std::max(held.number, typedValue);
         bool taken = false;
-        if (!numberTaken(typed, edp, &taken))
+        const std::optional<NumberCheck> checked = std::exchange(numberChecked, std::nullopt);
+        if (checked && checked->number == typed && checked->exceptEdp == edp
+            && checked->transaction == TDbRegistry::instance().transactionId(db))
+            taken = checked->taken;
+        else if (!numberTaken(typed, edp, &taken))
             return false;
         if (!company.allowReuse && !typed.isEmpty() && taken)
             addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);

@@ -100,6 +100,7 @@ bool TSlipEngine::Impl::batchOwned(int pos) const
 }
 bool TSlipEngine::Impl::save(bool isNew, bool check)
 {
+    numberChecked.reset();
     if (!isNew) {
         QString conflict;
         int storedAkaden = 0;
@@ -394,8 +395,10 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         own = newRowsOf();
     knownLineCount = -1; // the owner's code may have written the buffer
 
-    // Header.
-    QVariantList values;
+    // Header. The lists of values are kept from save to save (their room and
+    // their rows' values), not made again for every slip.
+    QVariantList &values = writtenHead;
+    values.clear();
     values.reserve(k.headColumnCount + newSlipColumns.size() + own.head.size());
     // A new slip's zero-default columns that keep their default are not made.
     QByteArray headDefaults;
@@ -460,8 +463,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     // Lines: every row up to the line count that has a line kind, numbered by
     // its row, all in one statement.
     const int lines = lineCount();
-    QList<QVariantList> lineRows;
-    lineRows.reserve(lines);
+    QList<QVariantList> &lineRows = writtenLines;
+    qsizetype rowsUsed = 0;
     // The owner's line values by column, found once for every row.
     QList<std::pair<int, QVariant>> ownLine;
     for (const auto &[name, value] : std::as_const(own.lines)) {
@@ -476,7 +479,11 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     for (int row = 0; row < lines; ++row) {
         if (roleOf(row) == LineRole::None)
             continue;
-        QVariantList &lv = lineRows.emplaceBack();
+        if (rowsUsed == lineRows.size())
+            lineRows.emplaceBack();
+        // A column left to its default keeps the last slip's value, which
+        // insertRows does not read.
+        QVariantList &lv = lineRows[rowsUsed++];
         lv.resize(k.lineColumnCount);
         const qsizetype first = lineDefaults.size();
         lineDefaults.append(k.lineColumnCount, '\0');
@@ -513,6 +520,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             lineDefaults[first + i] = 0;
         }
     }
+    lineRows.resize(rowsUsed);
     if (!insertRows(true, lineRows, {}, &lineDefaults))
         return false;
     if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <cmath>
@@ -322,13 +323,33 @@ int bindText(sqlite3_stmt *st, int at, const QString &text)
     if (text.isEmpty())
         return ::sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
     // Valid UTF-16 goes in as its UTF-8, the file's encoding (the engine's
-    // own conversion is a loop a character); a lone surrogate as the driver
-    // binds it.
-    if (QStringView(text).isValidUtf16()) {
-        const QByteArray utf8 = text.toUtf8();
-        return ::sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    // own conversion is a loop a character), made on the stack for a short
+    // text; a lone surrogate as the driver binds it.
+    QVarLengthArray<char, 512> utf8(text.size() * 3); // three bytes a unit at most
+    char *out = utf8.data();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData()), *end = p + text.size();
+    while (p != end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            return ::sqlite3_bind_text16(st, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
     }
-    return ::sqlite3_bind_text16(st, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    return ::sqlite3_bind_text(st, at, utf8.constData(), int(out - utf8.constData()), SQLITE_TRANSIENT);
 }
 
 // Binds a value at a 1-based position as the Qt driver binds it, so that a

@@ -82,6 +82,32 @@ TEST(Cp932, UnmappableCharacterBecomesQuestionMark)
     EXPECT_FALSE(ok);
 }
 
+TEST(Cp932, LengthIsTheEncodersForEveryKindOfCharacter)
+{
+    // Counted a character at a time: each must come out as the encoder writes it.
+    const QString high(QChar(char16_t(0xD83D))), low(QChar(char16_t(0xDE00)));
+    const QString texts[] = {
+        QStringLiteral("売上ｱｲ①～"),
+        QStringLiteral("a😀b"),                         // a pair: one '?'
+        QStringLiteral("é売"),                           // not in CP932: one '?'
+        high + QStringLiteral("売"),                     // lone halves
+        QStringLiteral("売") + low,
+        low + high,
+        QStringLiteral("売") + high,                     // a half at the end
+        QStringLiteral("売") + QChar(u'\0') + QStringLiteral("上"),
+        QString(QChar(char16_t(0xFFFD))) + QChar(char16_t(0xFF9F)) + QChar(char16_t(0x3000)),
+    };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(cp932::byteLength(t), cp932::encode(t).size());
+    }
+    // Every character of the basic plane in one text (halves in a row pair up once).
+    QString all;
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+        all += QChar(char16_t(c));
+    EXPECT_EQ(cp932::byteLength(all), cp932::encode(all).size());
+}
+
 TEST(Cp932, BadBytesDecodeToReplacementWithoutReadingPastTheEnd)
 {
     bool ok = true;

@@ -151,7 +151,7 @@ bool BtiRecord::text(int offset, int width, QString *out) const
     const void *zero = std::memchr(p, 0, size_t(width));
     const int len = zero ? int(static_cast<const char *>(zero) - p) : width;
     bool ok = true;
-    *out = cp932::decode(QByteArray(p, len), &ok);
+    *out = cp932::decode(QByteArrayView(p, len), &ok);
     return ok;
 }
 

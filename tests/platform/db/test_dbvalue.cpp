@@ -387,6 +387,9 @@ TEST_F(ValueFromDbTest, PreparedWriteStoresWhatTheDriverStores)
         // A lone surrogate: the embedded engine's own conversion, as the driver's.
         { QString(QChar(0xd800)) + QLatin1Char('a'), 9,
             embedded ? QVariant(QLatin1Char('b') + QString(QChar(0xdc00))) : QVariant(QStringLiteral("b")), 2 },
+        // A half at the very end; a name longer than the conversion's room on the stack.
+        { QStringLiteral("c") + QChar(0xd83d), 10,
+            embedded ? QVariant(QString(300, u'得') + QStringLiteral("\U0001F600")) : QVariant(QStringLiteral("得")), 3 },
     };
     // clang-format on
     const QString sql = QStringLiteral(
