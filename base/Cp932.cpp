@@ -155,28 +155,38 @@ int charBytes(char16_t c)
     }
     return (*block)[c & 0xFF];
 }
-} // namespace
 
-qsizetype byteLength(const QString &text)
+// CP932 bytes of the text as encode writes it, a character at a time: one
+// CP932 lacks (a pair of surrogates is one character, a lone half another)
+// becomes one '?'. *storable is cleared by such a character or a NUL.
+qsizetype countBytes(const QString &text, bool *storable)
 {
-    if (plainAscii(text))
-        return text.size();
-    // As encode writes it, a character at a time: one CP932 lacks (a pair of
-    // surrogates is one character, a lone half another) becomes one '?'.
+    *storable = true;
     qsizetype n = 0;
     const QChar *c = text.constData(), *end = c + text.size();
     for (; c != end; ++c) {
         const char16_t u = c->unicode();
         if (u < 0x80) {
+            *storable = *storable && u != 0;
             ++n;
             continue;
         }
         if (QChar::isHighSurrogate(u) && c + 1 != end && (c + 1)->isLowSurrogate())
             ++c;
         const int b = QChar::isSurrogate(u) ? 0 : charBytes(u);
+        *storable = *storable && b != 0;
         n += b == 0 ? 1 : b;
     }
     return n;
+}
+} // namespace
+
+qsizetype byteLength(const QString &text)
+{
+    if (plainAscii(text))
+        return text.size();
+    bool storable = true;
+    return countBytes(text, &storable);
 }
 
 bool storableLength(const QString &text, qsizetype *bytes)
@@ -185,19 +195,11 @@ bool storableLength(const QString &text, qsizetype *bytes)
         *bytes = text.size();
         return true;
     }
-    // No character beyond the basic plane is in CP932, and a lone surrogate
-    // half would be encoded as '?' without a complaint from the converter.
-    qsizetype n = 0;
-    for (const QChar c : text) {
-        if (c.isNull() || c.isSurrogate())
-            return false;
-        const int b = c.unicode() < 0x80 ? 1 : charBytes(c.unicode());
-        if (b == 0)
-            return false;
-        n += b;
-    }
-    *bytes = n;
-    return true;
+    bool storable = true;
+    const qsizetype n = countBytes(text, &storable);
+    if (storable)
+        *bytes = n;
+    return storable;
 }
 
 bool isStorable(const QString &text)

@@ -5,10 +5,10 @@
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/db/TDbRegistry.h"
-
-#include <algorithm>
 #include "platform/text/CCheck.h"
 #include "platform/text/CConvYmd.h"
+
+#include <algorithm>
 
 using namespace slip;
 

@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringEncoder>
 #include <QTime>
 #include <QVarLengthArray>
 
@@ -325,30 +326,11 @@ int bindText(sqlite3_stmt *st, int at, const QString &text)
     // Valid UTF-16 goes in as its UTF-8, the file's encoding (the engine's
     // own conversion is a loop a character), made on the stack for a short
     // text; a lone surrogate as the driver binds it.
-    QVarLengthArray<char, 512> utf8(text.size() * 3); // three bytes a unit at most
-    char *out = utf8.data();
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData()), *end = p + text.size();
-    while (p != end) {
-        const char16_t u = *p++;
-        if (u < 0x80) {
-            *out++ = char(u);
-        } else if (u < 0x800) {
-            *out++ = char(0xC0 | (u >> 6));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (!QChar::isSurrogate(u)) {
-            *out++ = char(0xE0 | (u >> 12));
-            *out++ = char(0x80 | ((u >> 6) & 0x3F));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
-            const char32_t c = QChar::surrogateToUcs4(u, *p++);
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else {
-            return ::sqlite3_bind_text16(st, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-        }
-    }
+    if (!QStringView(text).isValidUtf16())
+        return ::sqlite3_bind_text16(st, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    QVarLengthArray<char, 512> utf8(toUtf8.requiredSpace(text.size()));
+    const char *out = toUtf8.appendToBuffer(utf8.data(), text);
     return ::sqlite3_bind_text(st, at, utf8.constData(), int(out - utf8.constData()), SQLITE_TRANSIENT);
 }
 
