@@ -119,6 +119,11 @@ public:
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
         = 0;
 
+    // DbRowStream::readIntegers; out is empty on entry. By default read
+    // through a row stream.
+    [[nodiscard]] virtual bool readIntegers(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+        int columns, QList<qint64> *out, QString *error) const;
+
     // The query's rows after the one Qt has just read, taken on the engine's
     // own handle, where that is cheaper than the driver's values (the SQLite
     // driver copies every text to UTF-16, both drivers make a value of each

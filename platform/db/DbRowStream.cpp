@@ -12,7 +12,13 @@ bool DbRowStream::readIntegers(const QSqlDatabase &db, const QString &sql, const
     int columns, QList<qint64> *out, QString *error)
 {
     out->clear();
-    const std::unique_ptr<DbRowStream> s = open(db, sql, values, error);
+    return DbBackend::of(db).readIntegers(db, sql, values, columns, out, error);
+}
+
+bool DbBackend::readIntegers(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int columns,
+    QList<qint64> *out, QString *error) const
+{
+    const std::unique_ptr<DbRowStream> s = openRowStream(db, sql, values, error);
     if (!s)
         return false;
     while (s->next()) {

@@ -19,12 +19,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QTimeZone>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <csignal>
@@ -157,34 +159,121 @@ QString numberedParams(const QString &sql)
     return sqltext::replaceParams(sql, [](int n) { return QLatin1Char('$') + QString::number(n + 1); });
 }
 
+// Parameter texts as libpq takes them: every text in one buffer, each ended
+// by its NUL, a null value without one; integers written without a heap
+// text of their own.
+class PgParamTexts
+{
+public:
+    explicit PgParamTexts(qsizetype count) { m_at.reserve(size_t(count)); }
+
+    void addNull() { m_at.push_back(-1); }
+    void addInteger(qlonglong value)
+    {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        add(QByteArrayView(text, end - text));
+    }
+    void add(QByteArrayView text)
+    {
+        m_at.push_back(m_buf.size());
+        m_buf.append(text);
+        m_buf.append('\0');
+    }
+    void addText(const QString &text)
+    {
+        if (!QStringView(text).isValidUtf16()) {
+            add(text.toUtf8()); // a lone surrogate as Qt writes it
+            return;
+        }
+        m_at.push_back(m_buf.size());
+        const qsizetype at = m_buf.size();
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
+        m_buf.resize(at + toUtf8.requiredSpace(text.size()) + 1);
+        char *end = toUtf8.appendToBuffer(m_buf.data() + at, text);
+        *end++ = '\0';
+        m_buf.truncate(end - m_buf.constData());
+    }
+
+    qsizetype size() const { return qsizetype(m_at.size()); }
+    // The pointers, once every value is in.
+    const char *const *pointers()
+    {
+        m_ptrs.assign(m_at.size(), nullptr);
+        for (size_t i = 0; i < m_at.size(); ++i) {
+            if (m_at[i] >= 0)
+                m_ptrs[i] = m_buf.constData() + m_at[i];
+        }
+        return m_ptrs.data();
+    }
+
+private:
+    QByteArray m_buf;
+    std::vector<qsizetype> m_at;
+    std::vector<const char *> m_ptrs;
+};
+
 // Values as texts of no stated type, which the server types by where they
 // stand, as it types a prepared statement's parameters: NULL (a null text
 // too, as Qt binds it), integers, finite floating values and texts; false
 // for any other kind.
-bool untypedParams(const QVariantList &values, std::vector<QByteArray> *texts, std::vector<const char *> *ptrs)
+bool untypedParams(const QVariantList &values, PgParamTexts *texts)
 {
-    texts->assign(size_t(values.size()), QByteArray());
-    ptrs->assign(size_t(values.size()), nullptr);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        if (v.isNull())
-            continue;
-        if (dbvalue::isInteger(v)) {
-            (*texts)[size_t(i)] = QByteArray::number(v.toLongLong());
+    for (const QVariant &v : values) {
+        if (v.isNull()) {
+            texts->addNull();
+        } else if (dbvalue::isInteger(v)) {
+            texts->addInteger(v.toLongLong());
         } else if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) {
             // As Qt writes it: the shortest text that reads back the same.
-            (*texts)[size_t(i)] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            texts->add(QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
         } else if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
             if (s.isNull())
-                continue;
-            (*texts)[size_t(i)] = s.toUtf8();
+                texts->addNull();
+            else
+                texts->addText(s);
         } else {
             return false;
         }
-        (*ptrs)[size_t(i)] = (*texts)[size_t(i)].constData();
     }
     return true;
+}
+
+// A read's values: integers as bigint, everything else as a literal of
+// unknown type.
+void typedParams(const QVariantList &values, PgParamTexts *texts, std::vector<Oid> *types)
+{
+    types->assign(size_t(values.size()), 0);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.isNull()) {
+            texts->addNull();
+        } else if (dbvalue::isInteger(v)) {
+            texts->addInteger(v.toLongLong());
+            (*types)[size_t(i)] = 20; // bigint
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            texts->add(QByteArray::number(v.toDouble(), 'g', 17));
+        } else {
+            texts->add(v.toString().toUtf8());
+        }
+    }
+}
+
+// A field as an integer: the server's integer text read without the C
+// library's locale work, anything else as strtoll reads it; false for NULL.
+bool pgInteger(const PGresult *r, int row, int column, qint64 *value)
+{
+    const char *t = ::PQgetvalue(r, row, column);
+    const bool negative = *t == '-';
+    const char *d = negative ? t + 1 : t;
+    qint64 v = 0;
+    int n = 0;
+    for (; d[n] >= '0' && d[n] <= '9' && n < 18; ++n)
+        v = v * 10 + (d[n] - '0');
+    *value = n > 0 && d[n] == '\0' ? (negative ? -v : v) : std::strtoll(t, nullptr, 10);
+    // NULL comes as the empty text.
+    return *t != '\0' || !::PQgetisnull(r, row, column);
 }
 
 // A select sent with its values as text. Inside a transaction its rows come
@@ -217,24 +306,11 @@ public:
     bool send(const QString &sql, const QVariantList &values, QString *error)
     {
         const QString text = numberedParams(sql);
-        // Integers go as bigint, everything else as a literal of unknown type.
-        std::vector<QByteArray> texts(size_t(values.size()));
-        std::vector<const char *> ptrs(size_t(values.size()), nullptr);
-        std::vector<Oid> types(size_t(values.size()), 0);
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values.at(i);
-            if (v.isNull())
-                continue;
-            if (dbvalue::isInteger(v)) {
-                texts[size_t(i)] = QByteArray::number(v.toLongLong());
-                types[size_t(i)] = 20; // bigint
-            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-                texts[size_t(i)] = QByteArray::number(v.toDouble(), 'g', 17);
-            } else {
-                texts[size_t(i)] = v.toString().toUtf8();
-            }
-            ptrs[size_t(i)] = texts[size_t(i)].constData();
-        }
+        PgParamTexts texts(values.size());
+        std::vector<Oid> types;
+        typedParams(values, &texts, &types);
+        const char *const *at = texts.pointers();
+        const std::vector<const char *> ptrs(at, at + texts.size());
         if (::PQtransactionStatus(m_h) == PQTRANS_INTRANS)
             return declare(text, types, ptrs, error);
         const QByteArray statement = text.toUtf8();
@@ -282,21 +358,7 @@ public:
         return false;
     }
     bool isNull(int column) const override { return ::PQgetisnull(m_rows, m_at, column) != 0; }
-    bool integer(int column, qint64 *value) const override
-    {
-        const char *t = ::PQgetvalue(m_rows, m_at, column);
-        // The server's integer text, read without the C library's locale
-        // work; anything else as strtoll reads it.
-        const bool negative = *t == '-';
-        const char *d = negative ? t + 1 : t;
-        qint64 v = 0;
-        int n = 0;
-        for (; d[n] >= '0' && d[n] <= '9' && n < 18; ++n)
-            v = v * 10 + (d[n] - '0');
-        *value = n > 0 && d[n] == '\0' ? (negative ? -v : v) : std::strtoll(t, nullptr, 10);
-        // NULL comes as the empty text.
-        return *t != '\0' || !isNull(column);
-    }
+    bool integer(int column, qint64 *value) const override { return pgInteger(m_rows, m_at, column, value); }
     bool units(int column, qint64 *value) const override
     {
         const char *t = ::PQgetvalue(m_rows, m_at, column);
@@ -728,13 +790,13 @@ private:
             m_error = QStringLiteral("[SQLEXCEPT]no connection");
             return false;
         }
-        std::vector<QByteArray> texts;
-        std::vector<const char *> ptrs;
-        if (::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts, &ptrs))
+        PgParamTexts texts(values.size());
+        if (::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts))
             return viaQuery(values, rows);
         if (!ready(h))
             return false;
-        PGresult *r = ::PQexecPrepared(h, m_name.constData(), int(values.size()), ptrs.data(), nullptr, nullptr, 0);
+        PGresult *r
+            = ::PQexecPrepared(h, m_name.constData(), int(values.size()), texts.pointers(), nullptr, nullptr, 0);
         const ExecStatusType status = ::PQresultStatus(r);
         const bool ok = status == PGRES_COMMAND_OK || (status == PGRES_TUPLES_OK && rows);
         if (!ok)
@@ -1039,13 +1101,12 @@ public:
         QString *error) const override
     {
         PGconn *h = pgHandleOf(db);
-        std::vector<QByteArray> texts;
-        std::vector<const char *> ptrs;
+        PgParamTexts texts(values.size());
         // While Qt still reads a result on the connection, Qt's query takes the turn.
-        if (!h || ::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts, &ptrs))
+        if (!h || ::PQtransactionStatus(h) == PQTRANS_ACTIVE || !untypedParams(values, &texts))
             return dbquery::runOnceQuery(db, sql, values, affected, error);
         PGresult *r = ::PQexecParams(h, numberedParams(sql).toUtf8().constData(), int(values.size()), nullptr,
-            ptrs.data(), nullptr, nullptr, 0);
+            texts.pointers(), nullptr, nullptr, 0);
         const ExecStatusType status = ::PQresultStatus(r);
         const bool ok = r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
         if (!ok)
@@ -1066,6 +1127,39 @@ public:
         if (!stream->send(sql, values, error))
             return nullptr;
         return stream;
+    }
+
+    // The whole result in one round trip, in or out of a transaction (a
+    // stream in a transaction declares, fetches and closes a cursor).
+    bool readIntegers(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int columns,
+        QList<qint64> *out, QString *error) const override
+    {
+        PGconn *h = pgHandleOf(db);
+        // While Qt still reads a result on the connection, the stream takes the turn.
+        if (!h || ::PQtransactionStatus(h) == PQTRANS_ACTIVE)
+            return DbBackend::readIntegers(db, sql, values, columns, out, error);
+        PgParamTexts texts(values.size());
+        std::vector<Oid> types;
+        typedParams(values, &texts, &types);
+        PGresult *r = ::PQexecParams(h, numberedParams(sql).toUtf8().constData(), int(values.size()),
+            types.data(), texts.pointers(), nullptr, nullptr, 0);
+        const bool ok = ::PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok) {
+            *error = pgError(r, h);
+        } else {
+            const int rows = ::PQntuples(r), fields = ::PQnfields(r);
+            out->reserve(qsizetype(rows) * columns);
+            for (int row = 0; row < rows; ++row) {
+                for (int c = 0; c < columns; ++c) {
+                    qint64 v = 0;
+                    if (c >= fields || !pgInteger(r, row, c, &v))
+                        v = 0;
+                    out->append(v);
+                }
+            }
+        }
+        ::PQclear(r);
+        return ok;
     }
 
     std::unique_ptr<DbPreparedWrite> prepareWrite(

@@ -1,11 +1,13 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbRowStream.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
 #include "DbTestEnv.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,34 @@ TEST_F(TmpMgrTest, IntegersOfAShortReadComeInRows)
         { 2022 }, 2, &rows, &error))
         << error.toStdString();
     EXPECT_EQ(rows, (QList<qint64> { 2022, 0, 20013, 12 }));
+    EXPECT_FALSE(DbRowStream::readIntegers(db, QStringLiteral("SELECT x FROM NoTable"), {}, 1, &rows, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// Inside a transaction the read sees the transaction's own writes, a failed
+// one says why, and the transaction goes on after a good one.
+TEST_F(TmpMgrTest, IntegersReadInsideATransactionSeeItsOwnWrites)
+{
+    {
+        DbTransaction tx(db);
+        ASSERT_TRUE(tx.isActive());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Kmk SET iKetaSu = 7 WHERE iKmkCd = 20013")));
+        QList<qint64> rows;
+        QString error;
+        ASSERT_TRUE(DbRowStream::readIntegers(db,
+            QStringLiteral("SELECT iKetaSu, ? + 1 FROM Kmk WHERE iKmkCd = ?"), { 41, 20013 }, 2, &rows, &error))
+            << error.toStdString();
+        EXPECT_EQ(rows, (QList<qint64> { 7, 42 }));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Kmk SET iKetaSu = 8 WHERE iKmkCd = 20013")));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = 20013")).toInt(), 8);
+
+    DbTransaction tx(db);
+    QList<qint64> rows { 1 };
+    QString error;
     EXPECT_FALSE(DbRowStream::readIntegers(db, QStringLiteral("SELECT x FROM NoTable"), {}, 1, &rows, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
     EXPECT_TRUE(rows.isEmpty());
