@@ -580,8 +580,24 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
         qint64 affected = 0;
         return dbquery::runOnce(m_db, sql, values, &affected, &error) ? int(affected) : -1;
     };
-    // Locks the slip and tells a deleted one from a kind that sets nothing.
-    {
+    using slipmarks::Mark;
+    const QString slip = QStringLiteral("iUrgEDPNo = ?");
+    // The first write on the slip's key alone locks the slip and, finding no
+    // row, tells a deleted one in the same round trip; a kind without such a
+    // write locks and reads the slip's row.
+    bool locked = false;
+    const auto keyWrite = [&](Mark m) {
+        const int rows = run(slipmarks::update({ m }, slip), { 1, qlonglong(edp) });
+        if (rows == 0 && !locked)
+            error = QStringLiteral("D060E_DNPY_DELETED");
+        locked = rows > 0;
+        return locked;
+    };
+    if (kind / 10 != 0 && !keyWrite(Mark::Shipped))
+        return false;
+    if ((r == 1 || r == 2 || r == 3 || r == 5) && !keyWrite(Mark::DeliveryNoteIssued))
+        return false;
+    if (!locked) {
         QList<qint64> found;
         if (!DbRowStream::readIntegers(m_db,
                 QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?")
@@ -593,13 +609,6 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
             return false;
         }
     }
-    using slipmarks::Mark;
-    const QString slip = QStringLiteral("iUrgEDPNo = ?");
-    if (kind / 10 != 0 && run(slipmarks::update({ Mark::Shipped }, slip), { 1, qlonglong(edp) }) < 0)
-        return false;
-    if ((r == 1 || r == 2 || r == 3 || r == 5)
-        && run(slipmarks::update({ Mark::DeliveryNoteIssued }, slip), { 1, qlonglong(edp) }) < 0)
-        return false;
     if ((r == 2 || r == 4)
         && run(slipmarks::update(
                    { Mark::InvoiceIssued, Mark::InvoiceDay }, slip + QStringLiteral(" AND iUrgDnpyKb <> 1")),

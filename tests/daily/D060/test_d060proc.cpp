@@ -333,8 +333,14 @@ TEST_F(IssueFixture, IssuingADeletedSlipFailsAndNamesIt)
     ASSERT_TRUE(proc.Init(e)) << e.toStdString();
     sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 11"));
     sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = 11"));
-    EXPECT_FALSE(proc.SetHakkoZumi(11, 11, e));
-    EXPECT_EQ(e, QStringLiteral("D060E_DNPY_DELETED"));
+    // Every way in: a kind whose first write finds no row, and one that
+    // writes only the invoice flag (which may rightly write no row).
+    for (int kind : { 1, 4, 11, 14 }) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        e.clear();
+        EXPECT_FALSE(proc.SetHakkoZumi(kind, 11, e));
+        EXPECT_EQ(e, QStringLiteral("D060E_DNPY_DELETED"));
+    }
     e.clear();
     EXPECT_FALSE(proc.SetHakkoZumi(0, 12, e)) << "no kind, nothing to do";
     EXPECT_EQ(flag(12, "iHssZumi"), 0);
