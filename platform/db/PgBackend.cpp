@@ -255,7 +255,7 @@ void typedParams(const QVariantList &values, PgParamTexts *texts, std::vector<Oi
         } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
             texts->add(QByteArray::number(v.toDouble(), 'g', 17));
         } else {
-            texts->add(v.toString().toUtf8());
+            texts->addText(v.toString());
         }
     }
 }
@@ -309,12 +309,11 @@ public:
         PgParamTexts texts(values.size());
         std::vector<Oid> types;
         typedParams(values, &texts, &types);
-        const char *const *at = texts.pointers();
-        const std::vector<const char *> ptrs(at, at + texts.size());
+        const char *const *ptrs = texts.pointers();
         if (::PQtransactionStatus(m_h) == PQTRANS_INTRANS)
             return declare(text, types, ptrs, error);
         const QByteArray statement = text.toUtf8();
-        if (!::PQsendQueryParams(m_h, statement.constData(), int(values.size()), types.data(), ptrs.data(), nullptr,
+        if (!::PQsendQueryParams(m_h, statement.constData(), int(values.size()), types.data(), ptrs, nullptr,
                 nullptr, 0)) {
             *error = pgError(nullptr, m_h);
             m_done = true;
@@ -385,14 +384,14 @@ private:
     // Rows of one batch of a cursor.
     static constexpr int kBatch = 1000;
 
-    bool declare(const QString &text, const std::vector<Oid> &types, const std::vector<const char *> &ptrs,
-        QString *error)
+    // types and ptrs: one a value.
+    bool declare(const QString &text, const std::vector<Oid> &types, const char *const *ptrs, QString *error)
     {
         static std::atomic<quint64> serial { 0 };
         const QByteArray name = "fdk_stream_" + QByteArray::number(++serial);
         const QByteArray statement = "DECLARE " + name + " NO SCROLL CURSOR FOR " + text.toUtf8();
         PGresult *r = ::PQexecParams(
-            m_h, statement.constData(), int(ptrs.size()), types.data(), ptrs.data(), nullptr, nullptr, 0);
+            m_h, statement.constData(), int(types.size()), types.data(), ptrs, nullptr, nullptr, 0);
         const bool declared = ::PQresultStatus(r) == PGRES_COMMAND_OK;
         if (!declared)
             *error = pgError(r, m_h);
