@@ -492,8 +492,6 @@ void TSurfaceGenerator::buildGrid(const TScreenGridDef &def, QWidget *parent)
     auto *g = new TTGrid(parent);
     g->setObjectName(def.name.isEmpty() ? QString("Grid%1_%2").arg(def.area).arg(def.kind) : def.name);
     g->SetFocusManaged(true);
-    g->SetIntegerProp(23, def.rows);
-    g->SetIntegerProp(22, def.offered < 0 ? def.rows : def.offered);
     g->SetIntegerProp(24, m_cellH - 2);
     g->horizontalHeader()->setVisible(def.titles);
     g->horizontalHeader()->setFixedHeight(m_cellH - 2);
@@ -537,6 +535,10 @@ void TSurfaceGenerator::buildGrid(const TScreenGridDef &def, QWidget *parent)
         if (editor.widget)
             connectControl(cell);
     }
+    // The rows once the columns are made: a column added to a grid of many
+    // rows costs a step a row.
+    g->SetIntegerProp(23, def.rows);
+    g->SetIntegerProp(22, def.offered < 0 ? def.rows : def.offered);
     g->setGeometry(kMargin + def.x * m_cellW, kMargin + def.y * m_cellH, def.w * m_cellW, def.h * m_cellH);
     // Footer and status grids only show: the focus passes them by.
     bool input = false;

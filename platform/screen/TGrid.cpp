@@ -234,8 +234,16 @@ void TTGrid::SetIntegerProp(long id, long value)
 
 void TTGrid::applyOffered()
 {
-    for (int r = 0; r < rowCount(); ++r)
-        setRowHidden(r, r >= m_offered);
+    // Only the rows whose state changes: those between the last boundary and
+    // this one, and the rows made since (shown as made) past the offered.
+    const int rows = rowCount(), offered = static_cast<int>(qMin<long>(m_offered, rows));
+    const int kept = qMin(m_hiddenRows, rows);
+    for (int r = qMin(m_hiddenFrom, offered); r < qMin(qMax(m_hiddenFrom, offered), kept); ++r)
+        setRowHidden(r, r >= offered);
+    for (int r = qMax(kept, offered); r < rows; ++r)
+        setRowHidden(r, true);
+    m_hiddenFrom = offered;
+    m_hiddenRows = rows;
     if (m_offered > 0 && m_curRow >= m_offered) {
         closeEditor(true);
         m_curRow = m_offered - 1;

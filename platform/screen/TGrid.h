@@ -254,6 +254,8 @@ private:
 
     QList<Column> m_columns;
     long m_offered = 1;
+    // As last applied: rows from m_hiddenFrom hidden, of m_hiddenRows rows.
+    int m_hiddenFrom = 0, m_hiddenRows = 0;
     long m_curRow = 0;
     long m_curCol = 0;
     long m_part = 0;

@@ -780,3 +780,33 @@ TEST(GridLong, HoldsItemsForTheRowsOnViewOnly)
     ASSERT_NE(grid->item(1500, 0), nullptr);
     EXPECT_EQ(grid->item(1500, 0)->text(), "");
 }
+
+// The rows past those offered are hidden, whatever the order the rows and the
+// offered rows are set in, grown, narrowed, or rows inserted and removed.
+TEST(GridRows, RowsPastTheOfferedAreHiddenAfterEveryChange)
+{
+    TestApp();
+    QWidget window;
+    auto *grid = new TTGrid(&window);
+    grid->setGeometry(0, 0, 300, 200);
+    grid->AddColumn(1, "a", 60);
+    grid->AddColumn(2, "b", 60);
+    struct Step {
+        long prop, value;
+    };
+    const Step steps[] = { { 23, 40 }, { 22, 10 }, { 22, 30 }, { 23, 20 }, { 23, 60 }, { 22, 5 }, { 22, 70 },
+        { 23, 100 }, { 22, 0 }, { 22, 100 }, { 23, 8 }, { 22, 3 }, { 23, 50 }, { 22, 50 } };
+    for (const Step &s : steps) {
+        grid->SetIntegerProp(s.prop, s.value);
+        SCOPED_TRACE(QString("%1 = %2").arg(s.prop).arg(s.value).toStdString());
+        const long offered = grid->GetIntegerProp(22);
+        ASSERT_LE(offered, grid->rowCount());
+        for (int r = 0; r < grid->rowCount(); ++r)
+            ASSERT_EQ(grid->isRowHidden(r), r >= offered) << "row " << r << " of " << grid->rowCount();
+    }
+    grid->SetIntegerProp(22, 20);
+    grid->InsertRow(4);
+    grid->RemoveRow(30);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ASSERT_EQ(grid->isRowHidden(r), r >= 20) << "row " << r;
+}
