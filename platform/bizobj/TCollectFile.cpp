@@ -64,7 +64,7 @@ bool IsKnownKind(int kind)
     return !KindLabel(kind).isEmpty();
 }
 
-bool IsHeading(const QByteArray &field0)
+bool IsHeading(QByteArrayView field0)
 {
     for (qsizetype i = 0; i + 1 < field0.size(); ++i) {
         const auto c = static_cast<unsigned char>(field0.at(i));
@@ -169,17 +169,29 @@ bool TCollectFile::Next(StCollectRow &row)
             continue;
         // Without a quote every "," ends a field: the byte is never the
         // second byte of a double-byte character.
-        QList<QByteArray> raw;
-        if (!line.contains('"'))
-            raw = line.split(',');
-        else if (m_csv->SplitBytes(line, &raw) <= 0)
-            continue;
-        if (raw.isEmpty() || IsHeading(raw.at(0)))
-            continue;
         QStringList fields;
-        fields.reserve(raw.size());
-        for (const QByteArray &f : raw)
-            fields.append(cp932::decode(f));
+        if (!line.contains('"')) {
+            // Each field decoded where it lies in the line.
+            const QByteArrayView bytes(line);
+            const qsizetype comma = bytes.indexOf(',');
+            if (IsHeading(comma < 0 ? bytes : bytes.first(comma)))
+                continue;
+            fields.reserve(line.count(',') + 1);
+            for (qsizetype from = 0;;) {
+                const qsizetype end = bytes.indexOf(',', from);
+                fields.append(cp932::decode(bytes.sliced(from, (end < 0 ? bytes.size() : end) - from)));
+                if (end < 0)
+                    break;
+                from = end + 1;
+            }
+        } else {
+            QList<QByteArray> raw;
+            if (m_csv->SplitBytes(line, &raw) <= 0 || raw.isEmpty() || IsHeading(raw.at(0)))
+                continue;
+            fields.reserve(raw.size());
+            for (const QByteArray &f : raw)
+                fields.append(cp932::decode(f));
+        }
         row = ReadRow(++m_rowNo, fields, m_own);
         return true;
     }

@@ -25,6 +25,7 @@
 
 #include "platform/bizobj/TFurikomiCode.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -60,7 +61,7 @@ struct StCollectRow {
 };
 
 // True when the field holds a double-byte character in CP932 (a title row).
-bool IsHeading(const QByteArray &field0);
+bool IsHeading(QByteArrayView field0);
 
 // The verdict and values of one data row's fields; ownCompany is the own
 // company's payment-slip company code (compared without surrounding blanks).
