@@ -1,5 +1,6 @@
 #include "base/Cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -91,6 +92,47 @@ size_t cp932Length(const char *p, size_t left)
 
 } // namespace
 
+namespace
+{
+QByteArray byConverter(const QString &text, bool *ok)
+{
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length, ok);
+}
+
+// The CP932 bytes of one character of the basic plane (none: it has none),
+// by blocks of 256 characters, each asked of the converter once a thread
+// when a text first needs it. CP932 keeps no state between characters, so a
+// text's bytes are its characters' one after the other.
+struct CharCode
+{
+    quint8 size = 0;
+    char bytes[2] = {};
+};
+
+const CharCode &charCode(char16_t c)
+{
+    thread_local std::unique_ptr<std::array<CharCode, 256>> blocks[256];
+    auto &block = blocks[c >> 8];
+    if (!block) {
+        block = std::make_unique<std::array<CharCode, 256>>();
+        for (int i = 0; i < 256; ++i) {
+            const QChar ch(char16_t((c & 0xFF00) | i));
+            if (ch.isNull() || ch.isSurrogate())
+                continue;
+            bool ok = false;
+            const QByteArray b = byConverter(QString(ch), &ok);
+            if (ok && (b.size() == 1 || b.size() == 2)) {
+                CharCode &code = (*block)[i];
+                code.size = quint8(b.size());
+                std::copy(b.cbegin(), b.cend(), code.bytes);
+            }
+        }
+    }
+    return (*block)[c & 0xFF];
+}
+} // namespace
+
 QByteArray encode(const QString &text, bool *ok)
 {
     // ASCII is the same in CP932 (codes, numbers and dates, most fields).
@@ -102,8 +144,29 @@ QByteArray encode(const QString &text, bool *ok)
             *ok = true;
         return text.toLatin1();
     }
-    thread_local Converter conv("CP932", "UTF-8");
-    return conv.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length, ok);
+    // A character at a time from the table; a text with one the table lacks
+    // (or a surrogate) goes through the converter whole, for its '?'.
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *d = out.data();
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            *d++ = char(u);
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return byConverter(text, ok);
+        const CharCode &code = charCode(u);
+        if (code.size == 0)
+            return byConverter(text, ok);
+        *d++ = code.bytes[0];
+        if (code.size == 2)
+            *d++ = code.bytes[1];
+    }
+    out.truncate(d - out.constData());
+    if (ok)
+        *ok = true;
+    return out;
 }
 
 QString decode(QByteArrayView bytes, bool *ok)
@@ -136,24 +199,9 @@ bool plainAscii(const QString &text)
 
 namespace
 {
-// CP932 bytes of one character of the basic plane (0: it has none), by
-// blocks of 256 characters, each asked of the converter once a thread when
-// a text first needs it. CP932 keeps no state between characters, so a
-// text's bytes are the sum of its characters'.
 int charBytes(char16_t c)
 {
-    thread_local std::unique_ptr<std::array<quint8, 256>> blocks[256];
-    auto &block = blocks[c >> 8];
-    if (!block) {
-        block = std::make_unique<std::array<quint8, 256>>();
-        for (int i = 0; i < 256; ++i) {
-            const QChar ch(char16_t((c & 0xFF00) | i));
-            bool ok = false;
-            const qsizetype n = ch.isNull() || ch.isSurrogate() ? 0 : encode(QString(ch), &ok).size();
-            (*block)[i] = ok ? quint8(n) : 0;
-        }
-    }
-    return (*block)[c & 0xFF];
+    return charCode(c).size;
 }
 
 // CP932 bytes of the text as encode writes it, a character at a time: one

@@ -1,6 +1,7 @@
 #include "base/Cp932.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <thread>
 #include <utility>
@@ -106,6 +107,41 @@ TEST(Cp932, LengthIsTheEncodersForEveryKindOfCharacter)
     for (char32_t c = 1; c <= 0xFFFF; ++c)
         all += QChar(char16_t(c));
     EXPECT_EQ(cp932::byteLength(all), cp932::encode(all).size());
+}
+
+// Every character of the basic plane that CP932 has, in one text, comes out
+// as the system's converter writes the text; a text with one it lacks comes
+// out as before, the character as one '?'.
+TEST(Cp932, EveryCharacterEncodesAsTheConverterWritesIt)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    const auto convert = [cd](const QString &text, QByteArray *out) {
+        QByteArray in = text.toUtf8();
+        out->resize(in.size() * 2 + 8);
+        char *src = in.data(), *dst = out->data();
+        size_t left = size_t(in.size()), room = size_t(out->size());
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool done = iconv(cd, &src, &left, &dst, &room) != size_t(-1);
+        out->truncate(dst - out->constData());
+        return done;
+    };
+    QString all;
+    QByteArray one;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        const QChar ch { char16_t(c) };
+        if (!ch.isSurrogate() && convert(QString(ch), &one))
+            all += ch;
+    }
+    ASSERT_GT(all.size(), 7000); // JIS X 0208 and the Windows extensions
+    QByteArray expected;
+    ASSERT_TRUE(convert(QStringLiteral("a") + all + QStringLiteral("z"), &expected));
+    bool ok = false;
+    EXPECT_EQ(cp932::encode(QStringLiteral("a") + all + QStringLiteral("z"), &ok), expected);
+    EXPECT_TRUE(ok);
+    iconv_close(cd);
+    EXPECT_EQ(cp932::encode(QStringLiteral("売é上"), &ok), QByteArray("\x94\x84?\x8F\xE3"));
+    EXPECT_FALSE(ok);
 }
 
 TEST(Cp932, BadBytesDecodeToReplacementWithoutReadingPastTheEnd)
