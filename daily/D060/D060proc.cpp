@@ -570,11 +570,9 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
     if (kind <= 0)
         return false;
     const int r = kind % 10;
-    DbTransaction tx(m_db);
-    if (!tx.isActive()) {
-        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
-        return false;
-    }
+    const bool shipped = kind / 10 != 0;
+    const bool delivery = r == 1 || r == 2 || r == 3 || r == 5;
+    const bool invoice = r == 2 || r == 4;
     // Each statement in one round trip to the server: a run books a slip at a time.
     const auto run = [&](const QString &sql, const QVariantList &values) -> int {
         qint64 affected = 0;
@@ -582,22 +580,31 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
     };
     using slipmarks::Mark;
     const QString slip = QStringLiteral("iUrgEDPNo = ?");
-    // The first write on the slip's key alone locks the slip and, finding no
-    // row, tells a deleted one in the same round trip; a kind without such a
-    // write locks and reads the slip's row.
-    bool locked = false;
-    const auto keyWrite = [&](Mark m) {
-        const int rows = run(slipmarks::update({ m }, slip), { 1, qlonglong(edp) });
-        if (rows == 0 && !locked)
+    // The flags on the slip's key alone, in one write: it locks the slip and,
+    // finding no row, tells a deleted one.
+    const auto keyWrite = [&]() {
+        const int rows = shipped && delivery
+            ? run(slipmarks::update({ Mark::Shipped, Mark::DeliveryNoteIssued }, slip), { 1, 1, qlonglong(edp) })
+            : run(slipmarks::update({ shipped ? Mark::Shipped : Mark::DeliveryNoteIssued }, slip),
+                  { 1, qlonglong(edp) });
+        if (rows == 0)
             error = QStringLiteral("D060E_DNPY_DELETED");
-        locked = rows > 0;
-        return locked;
+        return rows > 0;
     };
-    if (kind / 10 != 0 && !keyWrite(Mark::Shipped))
+    // That write alone is its own transaction (outside one of the caller's).
+    if (!invoice && (shipped || delivery) && TDbRegistry::instance().transactionDepth(m_db) == 0)
+        return keyWrite();
+    DbTransaction tx(m_db);
+    if (!tx.isActive()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
         return false;
-    if ((r == 1 || r == 2 || r == 3 || r == 5) && !keyWrite(Mark::DeliveryNoteIssued))
-        return false;
-    if (!locked) {
+    }
+    if (shipped || delivery) {
+        if (!keyWrite())
+            return false;
+    } else {
+        // No flag on the key alone (the invoice flag may rightly write no
+        // row: a cash slip): the slip is locked and read first.
         QList<qint64> found;
         if (!DbRowStream::readIntegers(m_db,
                 QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?")
@@ -609,7 +616,7 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
             return false;
         }
     }
-    if ((r == 2 || r == 4)
+    if (invoice
         && run(slipmarks::update(
                    { Mark::InvoiceIssued, Mark::InvoiceDay }, slip + QStringLiteral(" AND iUrgDnpyKb <> 1")),
                { 1, GetNowDate(), qlonglong(edp) })

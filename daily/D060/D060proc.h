@@ -184,7 +184,9 @@ public:
     // --- Issued flags
     // Marks one slip issued: kind 1, 3, 5 delivery note; 2 delivery note and
     // invoice; 4 invoice (never on a cash slip, kind 1); plus 10 also
-    // shipped. One transaction; "D060E_DNPY_DELETED" when the slip is gone.
+    // shipped. One transaction (a kind without the invoice one statement, on
+    // the server one round trip); inside a transaction of the caller's, a
+    // savepoint of it. "D060E_DNPY_DELETED" when the slip is gone.
     [[nodiscard]] bool SetHakkoZumi(int kind, long edp, QString &error);
     // Clears the issued flag(s) of mode work code `mode` on the slips, all in
     // one transaction; slips that are gone are named in `missing`. A mode

@@ -6,6 +6,8 @@
 #include "tests/support/SalesClerk.h"
 
 #include "daily/D060/D060proc.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -303,6 +305,8 @@ TEST_F(IssueFixture, IssueKindSetsItsFlags)
         { 4, 15, 0, 0, 0, 0 },       // a cash slip never gets the invoice flag
         { 11, 16, 1, 0, 0, 1 },      // also shipped
         { 14, 17, 0, 1, 20250110, 1 },
+        { 10, 13, 0, 0, 0, 1 },      // shipped alone
+        { 6, 11, 0, 0, 0, 0 },       // no flag of its own
     };
     // clang-format on
     for (const FlagCase &c : cases) {
@@ -422,6 +426,42 @@ TEST_F(IssueFixture, AFailedRunLeavesEveryFlagAsItWas)
     EXPECT_FALSE(proc.SetHakkoZumi(12, 14, e));
     EXPECT_EQ(flag(14, "iHssZumi"), 0);
     EXPECT_EQ(flag(14, "iNhnshHkkZumi"), 1) << "as it was";
+    // Kinds whose flags are one write on the slip's key: the failure is told.
+    for (int kind : { 1, 11 }) {
+        SCOPED_TRACE(kind);
+        e.clear();
+        EXPECT_FALSE(proc.SetHakkoZumi(kind, 14, e));
+        EXPECT_FALSE(e.isEmpty());
+        EXPECT_NE(e, QStringLiteral("D060E_DNPY_DELETED"));
+        EXPECT_EQ(flag(14, "iHssZumi"), 0) << "as it was";
+    }
+}
+
+// Inside a transaction of the caller's the flags are part of it (undone
+// with it), and a slip that fails leaves the caller's transaction going.
+TEST_F(IssueFixture, IssuingInsideACallersTransactionIsPartOfIt)
+{
+    refuseUpdatesOf14([this](const QString &s) { sql(s); });
+    TD060Proc proc;
+    QString e;
+    ASSERT_TRUE(proc.Init(e)) << e.toStdString();
+    proc.SetToday(20250110);
+    QSqlDatabase db = TDbRegistry::instance().current(&e);
+    for (int kind : { 1, 11, 2 }) {
+        SCOPED_TRACE(kind);
+        fill();
+        {
+            DbTransaction outer(db);
+            ASSERT_TRUE(outer.isActive()) << outer.errorText().toStdString();
+            EXPECT_FALSE(proc.SetHakkoZumi(kind, 14, e));
+            ASSERT_TRUE(proc.SetHakkoZumi(kind, 13, e)) << e.toStdString();
+            EXPECT_EQ(flag(13, "iNhnshHkkZumi"), 1) << "seen inside";
+            outer.rollback();
+        }
+        EXPECT_EQ(flag(13, "iNhnshHkkZumi"), 0);
+        EXPECT_EQ(flag(13, "iHssZumi"), 0);
+        EXPECT_EQ(flag(13, "iSkyshHkkZumi"), 0);
+    }
 }
 
 // Another client's batch issue, then its cancellation, between a clerk's
