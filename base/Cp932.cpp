@@ -90,10 +90,6 @@ size_t cp932Length(const char *p, size_t left)
     return 1;
 }
 
-} // namespace
-
-namespace
-{
 QByteArray byConverter(const QString &text, bool *ok)
 {
     thread_local Converter conv("CP932", "UTF-8");
@@ -199,11 +195,6 @@ bool plainAscii(const QString &text)
 
 namespace
 {
-int charBytes(char16_t c)
-{
-    return charCode(c).size;
-}
-
 // CP932 bytes of the text as encode writes it, a character at a time: one
 // CP932 lacks (a pair of surrogates is one character, a lone half another)
 // becomes one '?'. *storable is cleared by such a character or a NUL.
@@ -221,7 +212,7 @@ qsizetype countBytes(const QString &text, bool *storable)
         }
         if (QChar::isHighSurrogate(u) && c + 1 != end && (c + 1)->isLowSurrogate())
             ++c;
-        const int b = QChar::isSurrogate(u) ? 0 : charBytes(u);
+        const int b = QChar::isSurrogate(u) ? 0 : charCode(u).size;
         *storable = *storable && b != 0;
         n += b == 0 ? 1 : b;
     }
