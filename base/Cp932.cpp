@@ -140,28 +140,34 @@ QByteArray encode(const QString &text, bool *ok)
             *ok = true;
         return text.toLatin1();
     }
-    // A character at a time from the table; a text with one the table lacks
-    // (or a surrogate) goes through the converter whole, for its '?'.
+    // A character at a time from the table. One CP932 lacks becomes one '?',
+    // as byteLength counts it: a pair of surrogates is one character, a lone
+    // half another. (The converter would write nothing for a tag character,
+    // U+E0000..U+E007F, and shift every field after it in a fixed-width line.)
     QByteArray out(text.size() * 2, Qt::Uninitialized);
     char *d = out.data();
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    bool all = true;
+    for (const QChar *p = text.constData(); p != end; ++p) {
+        const char16_t u = p->unicode();
         if (u < 0x80) {
             *d++ = char(u);
             continue;
         }
-        if (QChar::isSurrogate(u))
-            return byConverter(text, ok);
-        const CharCode &code = charCode(u);
-        if (code.size == 0)
-            return byConverter(text, ok);
+        const CharCode &code = QChar::isSurrogate(u) ? CharCode {} : charCode(u);
+        if (code.size == 0) {
+            if (QChar::isHighSurrogate(u) && p + 1 != end && (p + 1)->isLowSurrogate())
+                ++p;
+            *d++ = '?';
+            all = false;
+            continue;
+        }
         *d++ = code.bytes[0];
         if (code.size == 2)
             *d++ = code.bytes[1];
     }
     out.truncate(d - out.constData());
     if (ok)
-        *ok = true;
+        *ok = all;
     return out;
 }
 

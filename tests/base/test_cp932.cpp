@@ -78,9 +78,25 @@ TEST(Cp932, AsciiIsTheSameBytesAloneAndBesideDoubleByteText)
 
 TEST(Cp932, UnmappableCharacterBecomesQuestionMark)
 {
-    bool ok = true;
-    EXPECT_EQ(cp932::encode(QStringLiteral("a😀b"), &ok), QByteArray("a?b"));
-    EXPECT_FALSE(ok);
+    const QString high(QChar(char16_t(0xD83D))), low(QChar(char16_t(0xDE00)));
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        { QStringLiteral("a😀b"), "a?b" },              // a pair: one '?'
+        { QStringLiteral("a\U000E004Eb"), "a?b" },      // a tag character, which iconv drops
+        { QStringLiteral("a\U000E0001\U000E007F"), "a??" },
+        { QStringLiteral("売é"), "\x94\x84?" },
+        { high + QStringLiteral("a") + low, "?a?" },     // lone halves
+        { low + high, "??" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        bool ok = true;
+        EXPECT_EQ(cp932::encode(c.text, &ok), c.bytes);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(cp932::byteLength(c.text), c.bytes.size());
+    }
 }
 
 TEST(Cp932, LengthIsTheEncodersForEveryKindOfCharacter)
@@ -90,6 +106,7 @@ TEST(Cp932, LengthIsTheEncodersForEveryKindOfCharacter)
     const QString texts[] = {
         QStringLiteral("売上ｱｲ①～"),
         QStringLiteral("a😀b"),                         // a pair: one '?'
+        QStringLiteral("売\U000E0041上"),               // a tag character: one '?'
         QStringLiteral("é売"),                           // not in CP932: one '?'
         high + QStringLiteral("売"),                     // lone halves
         QStringLiteral("売") + low,
