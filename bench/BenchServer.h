@@ -7,6 +7,7 @@
 #include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -25,6 +26,21 @@ inline bool UseBenchServer(const QStringList &databases)
     for (const QString &name : databases)
         QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name.toLower()));
     return true;
+}
+
+// On the server, the statistics it keeps for every table of a company in
+// use: autovacuum analyses a table soon after it changes, the masters of a
+// new company included. A benchmark's fresh fill has none until then, and
+// the planner takes a table without them for small (a join through such a
+// master was estimated at a fiftieth of its rows). The embedded engine
+// keeps none unless asked, and is left as it is.
+inline void AnalyzeOnServer(const QSqlDatabase &db)
+{
+    if (qEnvironmentVariable("FDK_BENCH_PG").trimmed().isEmpty())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("ANALYZE")))
+        qFatal("analyze: %s", qPrintable(q.lastError().text()));
 }
 
 // The management database and the sample company of the first start in a

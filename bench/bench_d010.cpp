@@ -88,8 +88,7 @@ void growTo(long n)
                     .arg(stored + 1)
                     .arg(n)))
         qFatal("estimates: %s", qPrintable(q.lastError().text()));
-    if (qEnvironmentVariableIsSet("FDK_BENCH_PG") && !q.exec(QStringLiteral("ANALYZE Mtsmr")))
-        qFatal("analyze: %s", qPrintable(q.lastError().text()));
+    AnalyzeOnServer(current());
     stored = n;
 }
 

@@ -100,8 +100,7 @@ void growTo(long n)
                        "20200101 + (i / 100) % 28 + (i / 2800) % 12 * 100 + i / 33600 * 10000, 1, 1 FROM n")
             .arg(stored + 1)
             .arg(n));
-    if (qEnvironmentVariableIsSet("FDK_BENCH_PG"))
-        mustExec(q, QStringLiteral("ANALYZE JchDnpy"));
+    AnalyzeOnServer(current());
     stored = n;
 }
 

@@ -86,14 +86,7 @@ struct Company {
             }
         }
         (void)tx.commit();
-        // The statistics the server's autovacuum would gather after such a
-        // load: without them the planner takes the fresh tables for small.
-        if (qEnvironmentVariableIsSet("FDK_BENCH_PG")) {
-            for (const char *t : { "UrgDnpy", "UrgDnpyMs" }) {
-                if (!q.exec(QStringLiteral("ANALYZE ") + QLatin1String(t)))
-                    qFatal("analyze: %s", qPrintable(q.lastError().text()));
-            }
-        }
+        AnalyzeOnServer(db);
     }
     ~Company() { TDbRegistry::instance().reset(); }
 };

@@ -127,13 +127,7 @@ struct BillingCompany {
             }
         }
         (void)tx.commit();
-        // A working server holds the statistics its autovacuum keeps; a
-        // fresh fill has none until the next round, which may come in the
-        // middle of the runs.
-        if (qEnvironmentVariableIsSet("FDK_BENCH_PG"))
-            for (const char *t : { "Tksk", "UrgDnpy", "UrgDnpyMs" })
-                if (!q.exec(QStringLiteral("ANALYZE ") + QLatin1String(t)))
-                    qFatal("analyze: %s", qPrintable(q.lastError().text()));
+        AnalyzeOnServer(db);
     }
 };
 

@@ -74,8 +74,7 @@ void growTo(long n)
                     .arg(stored + 1)
                     .arg(n)))
         qFatal("deposits: %s", qPrintable(q.lastError().text()));
-    if (qEnvironmentVariableIsSet("FDK_BENCH_PG") && !q.exec(QStringLiteral("ANALYZE NyknDnpy")))
-        qFatal("analyze: %s", qPrintable(q.lastError().text()));
+    AnalyzeOnServer(current());
     stored = n;
 }
 

@@ -137,10 +137,7 @@ void holdDeposits(int n)
                 "1000 + i % 7 * 1000 FROM n"));
     }
     exec(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = 104"), { qlonglong(n) });
-    if (qEnvironmentVariableIsSet("FDK_BENCH_PG")) {
-        exec(QStringLiteral("ANALYZE NyknDnpy"));
-        exec(QStringLiteral("ANALYZE NyknDnpyMs"));
-    }
+    AnalyzeOnServer(current());
     held = n;
 }
 

@@ -154,12 +154,7 @@ struct Company {
             qFatal("slips");
         // On the server both sides run on the same statistics from the first
         // round on, not on whatever autovacuum has analysed by then.
-        if (!qEnvironmentVariable("FDK_BENCH_PG").trimmed().isEmpty()) {
-            for (const char *t : { "UrgDnpy", "UrgDnpyMs", "Tksk" }) {
-                if (!q.exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(t))))
-                    qFatal("analyze: %s", qPrintable(q.lastError().text()));
-            }
-        }
+        AnalyzeOnServer(db);
         L030_R1DATA j;
         j.iSykKknKs = 20240401;
         j.iSykKknSry = 20240430;

@@ -58,9 +58,7 @@ struct Company {
                 "20200101 + (i / 100) % 28 + (i / 2800) % 12 * 100 + i / 33600 * 10000, 1 FROM n")
                         .arg(n)))
             qFatal("slips: %s", qPrintable(q.lastError().text()));
-        // Fresh statistics, as a server keeps them for a table of this size.
-        if (qEnvironmentVariableIsSet("FDK_BENCH_PG") && !q.exec(QStringLiteral("ANALYZE UrgDnpy")))
-            qFatal("analyze: %s", qPrintable(q.lastError().text()));
+        AnalyzeOnServer(db);
     }
     ~Company() { TDbRegistry::instance().reset(); }
 };
