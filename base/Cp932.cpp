@@ -127,6 +127,29 @@ const CharCode &charCode(char16_t c)
     }
     return (*block)[c & 0xFF];
 }
+
+// Hands visit each character's CP932 bytes in turn (bytes, size), as encode
+// writes them: ASCII as it is (NUL too), and size 0 for a character CP932
+// lacks, a pair of surrogates being one character and a lone half another.
+template<typename Visit>
+void forEachCode(const QString &text, Visit visit)
+{
+    const QChar *c = text.constData(), *end = c + text.size();
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u < 0x80) {
+            const char b = char(u);
+            visit(&b, 1);
+        } else if (QChar::isSurrogate(u)) {
+            if (QChar::isHighSurrogate(u) && c + 1 != end && (c + 1)->isLowSurrogate())
+                ++c;
+            visit(nullptr, 0);
+        } else {
+            const CharCode &code = charCode(u);
+            visit(code.bytes, code.size);
+        }
+    }
+}
 } // namespace
 
 QByteArray encode(const QString &text, bool *ok)
@@ -140,31 +163,21 @@ QByteArray encode(const QString &text, bool *ok)
             *ok = true;
         return text.toLatin1();
     }
-    // A character at a time from the table. One CP932 lacks becomes one '?',
-    // as byteLength counts it: a pair of surrogates is one character, a lone
-    // half another. (The converter would write nothing for a tag character,
-    // U+E0000..U+E007F, and shift every field after it in a fixed-width line.)
+    // A character at a time from the table; one CP932 lacks becomes one '?',
+    // as byteLength counts it. (The converter would write nothing for a tag
+    // character, U+E0000..U+E007F, and shift every field after it in a
+    // fixed-width line.)
     QByteArray out(text.size() * 2, Qt::Uninitialized);
     char *d = out.data();
     bool all = true;
-    for (const QChar *p = text.constData(); p != end; ++p) {
-        const char16_t u = p->unicode();
-        if (u < 0x80) {
-            *d++ = char(u);
-            continue;
-        }
-        const CharCode &code = QChar::isSurrogate(u) ? CharCode {} : charCode(u);
-        if (code.size == 0) {
-            if (QChar::isHighSurrogate(u) && p + 1 != end && (p + 1)->isLowSurrogate())
-                ++p;
+    forEachCode(text, [&](const char *bytes, int size) {
+        if (size == 0) {
             *d++ = '?';
             all = false;
-            continue;
+        } else {
+            d = std::copy_n(bytes, size, d);
         }
-        *d++ = code.bytes[0];
-        if (code.size == 2)
-            *d++ = code.bytes[1];
-    }
+    });
     out.truncate(d - out.constData());
     if (ok)
         *ok = all;
@@ -201,27 +214,16 @@ bool plainAscii(const QString &text)
 
 namespace
 {
-// CP932 bytes of the text as encode writes it, a character at a time: one
-// CP932 lacks (a pair of surrogates is one character, a lone half another)
-// becomes one '?'. *storable is cleared by such a character or a NUL.
+// CP932 bytes of the text as encode writes it, a character CP932 lacks as
+// one '?'. *storable is cleared by such a character or a NUL.
 qsizetype countBytes(const QString &text, bool *storable)
 {
     *storable = true;
     qsizetype n = 0;
-    const QChar *c = text.constData(), *end = c + text.size();
-    for (; c != end; ++c) {
-        const char16_t u = c->unicode();
-        if (u < 0x80) {
-            *storable = *storable && u != 0;
-            ++n;
-            continue;
-        }
-        if (QChar::isHighSurrogate(u) && c + 1 != end && (c + 1)->isLowSurrogate())
-            ++c;
-        const int b = QChar::isSurrogate(u) ? 0 : charCode(u).size;
-        *storable = *storable && b != 0;
-        n += b == 0 ? 1 : b;
-    }
+    forEachCode(text, [&](const char *bytes, int size) {
+        *storable = *storable && size != 0 && bytes[0] != '\0';
+        n += size == 0 ? 1 : size;
+    });
     return n;
 }
 } // namespace
