@@ -147,6 +147,7 @@ void TSlipEngine::Impl::makeSql()
     // another slip has the number comes back, in one statement.
     sql.followCounter.clear();
     sql.drawBoth.clear();
+    sql.peekNumber.clear();
     sql.nextNumber
         = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     if (const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo)) {
@@ -164,13 +165,24 @@ void TSlipEngine::Impl::makeSql()
         qint64 past = 1;
         for (qsizetype i = 0; i < width; ++i)
             past *= 10;
-        const QString text = width > 1
-            ? QStringLiteral(
-                "CASE WHEN Saiban.iLstNo BETWEEN 0 AND %1 THEN substr(CAST(Saiban.iLstNo + %2 AS "
-                "TEXT), 2) ELSE CAST(Saiban.iLstNo AS TEXT) END")
-                  .arg(past - 1)
-                  .arg(past)
-            : QStringLiteral("CAST(Saiban.iLstNo AS TEXT)");
+        const auto numberOf = [&](const QString &value) {
+            return width > 1 ? QStringLiteral("CASE WHEN %1 BETWEEN 0 AND %2 THEN substr(CAST(%1 + %3 AS "
+                                              "TEXT), 2) ELSE CAST(%1 AS TEXT) END")
+                                   .arg(value)
+                                   .arg(past - 1)
+                                   .arg(past)
+                             : QStringLiteral("CAST(%1 AS TEXT)").arg(value);
+        };
+        const QString text = numberOf(QStringLiteral("Saiban.iLstNo"));
+        // A new slip's offered number: the user's numbering setting, the
+        // counter's last number and whether a slip has the number after it,
+        // in one read (a company without the counter reads no number).
+        sql.peekNumber
+            = QStringLiteral(
+                  "SELECT (SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND iSlotNo = 2 "
+                  "LIMIT 1), Saiban.iLstNo, CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN 1 ELSE 0 END "
+                  "FROM (SELECT 1 AS one) AS fdk_one LEFT JOIN Saiban ON Saiban.iSaibanKb = ?")
+                  .arg(headTable, latin(counter->numberColumn), numberOf(QStringLiteral("(Saiban.iLstNo + 1)")));
         sql.nextNumber
             += QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN 1 ELSE 0 END")
                    .arg(headTable, latin(counter->numberColumn), text);

@@ -211,7 +211,7 @@ struct TSlipEngine::Impl {
     struct SaveSql {
         QString updateHead, deleteHead, deleteLines, oldLines, readMarks;
         QString concurrency, billingOf, lockCustomer, numberUsed, followCounter, nextNumber;
-        QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled, drawBoth;
+        QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled, drawBoth, peekNumber;
         // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old
         // lines and the order kind's lock, draw, line test and state renewal;
         // the order kind's own stored lines.

@@ -477,18 +477,26 @@ bool TSlipEngine::Impl::newSlip()
     previewNumber.clear();
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (counter && h.no >= 0 && offerNumber) {
-        // The setting and the counter's last number in one read.
-        QSqlQuery &q = stmt(QStringLiteral(
-            "SELECT (SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND iSlotNo = 2 "
-            "LIMIT 1), (SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?)"));
+        // The setting, the counter's last number and whether the number
+        // after it is taken, in one read.
+        QSqlQuery &q = stmt(sql.peekNumber);
         if (!run(q, { user, k.settingsNo, counter->counterKind }))
             return false;
         const bool read = q.next();
         const QString mode = read ? q.value(0).toString().trimmed() : QString();
-        const qint64 last = read ? q.value(1).toLongLong() : 0;
+        const bool counted = read && !q.value(1).isNull();
+        const qint64 last = counted ? q.value(1).toLongLong() : 0;
+        const bool nextTaken = counted && q.value(2).toInt() != 0;
         q.finish();
         if (mode != QLatin1StringView("0")) {
-            const auto used = [this](const QString &number, bool *taken) { return numberTaken(number, 0, taken); };
+            const QString next = counted ? slipcode::numberText(last + 1) : QString();
+            const auto used = [&](const QString &number, bool *taken) {
+                if (!next.isEmpty() && number == next) {
+                    *taken = nextTaken;
+                    return true;
+                }
+                return numberTaken(number, 0, taken);
+            };
             if (!slipcode::peekNumberAfter(last, company.allowReuse, used, &previewNumber, &dbError))
                 return false;
             setHead(h.no, previewNumber);

@@ -500,6 +500,8 @@ TEST_P(SlipCounterTest, ANewSlipTakesTheNextFreeNumberAndKey)
         }
     }
     ASSERT_EQ(a.newSlip(), QString());
+    // The number offered is the one the save takes: numbers in use passed over.
+    EXPECT_EQ(a.head(20001), QString::fromLatin1(c.number));
     ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
     ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
     ASSERT_EQ(a.saveBoth(), QString());
