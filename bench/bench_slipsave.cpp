@@ -10,6 +10,12 @@
 //                     the header, and the ten lines in one multi-row insert;
 //                     on SQLite bound and stepped on the engine's own handle,
 //                     on the server prepared on libpq's (BenchPlain.h)
+//   BM_PlainWindow    the same, with the two reads a window makes before it
+//                     saves: the number a new slip offers (the user's
+//                     numbering setting, the counter, whether a slip has the
+//                     next number; one statement) and whether the billing
+//                     customer is billed up to the slip's billing day (the
+//                     check pass's warning)
 //
 // Each side saves 1,000 slips, then 10,000, into a fresh sample company in a
 // temporary folder (or on the server named by FDK_BENCH_PG), in alternating
@@ -171,7 +177,7 @@ QMap<QString, QVariantList> stockRows(QSqlDatabase db)
 // the same stock moved, the header and the ten lines (one multi-row insert,
 // as a careful hand-written program sends them) under the new numbers;
 // prepared statements, one transaction per slip.
-void BM_PlainInsert(benchmark::State &state, int slips)
+void BM_PlainInsert(benchmark::State &state, int slips, bool window)
 {
     Company company;
     QVariantList head;
@@ -227,7 +233,18 @@ void BM_PlainInsert(benchmark::State &state, int slips)
     const int headKey = column(headColumns, kind.keyColumn);
     const int headNumber = column(headColumns, numbers->numberColumn);
     const int lineKey = column(lineColumns, kind.keyColumn);
-    if (headKey < 0 || headNumber < 0 || lineKey < 0 || stockMoves.isEmpty()) {
+    const auto columnOf = [&](int code) {
+        const int pos = kind.headPositionOf(code);
+        for (int i = 0; i < kind.headColumnCount; ++i) {
+            if (kind.headColumns[i].pos == pos)
+                return column(headColumns, kind.headColumns[i].name);
+        }
+        return -1;
+    };
+    const int headBilling = columnOf(1187), headBillingDay = columnOf(2008);
+    const int headDate = column(headColumns, "iUrgDnpyDay");
+    if (headKey < 0 || headNumber < 0 || lineKey < 0 || stockMoves.isEmpty() || headBilling < 0
+        || headBillingDay < 0 || headDate < 0) {
         fail(state, QStringLiteral("template slip not as expected"));
         return;
     }
@@ -252,7 +269,24 @@ void BM_PlainInsert(benchmark::State &state, int slips)
     benchplain::Statement insLines(db,
         QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
             .arg(lineColumns.join(QStringLiteral(", ")), rows(int(lines.size()), int(lineColumns.size()))));
-    if (!counter.ok() || !stock.ok() || !insHead.ok() || !insLines.ok()) {
+    // The window's reads: the offered number (slip numbers are six digits
+    // here) and the billing check.
+    const int width = int(slipcode::numberText(0).size());
+    qint64 past = 1;
+    for (int i = 0; i < width; ++i)
+        past *= 10;
+    benchplain::Statement offer(db,
+        QStringLiteral("SELECT (SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND "
+                       "iSlotNo = 2), s.iLstNo, CASE WHEN EXISTS (SELECT 1 FROM UrgDnpy WHERE %1 = "
+                       "substr(CAST(s.iLstNo + %2 AS TEXT), 2)) THEN 1 ELSE 0 END FROM Saiban s WHERE "
+                       "s.iSaibanKb = ?")
+            .arg(QLatin1String(numbers->numberColumn))
+            .arg(past + 1));
+    benchplain::Statement billed(
+        db, QStringLiteral("SELECT 1 FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"));
+    const qlonglong billingDay
+        = head.at(headBillingDay).toLongLong() != 0 ? head.at(headBillingDay).toLongLong() : head.at(headDate).toLongLong();
+    if (!counter.ok() || !stock.ok() || !insHead.ok() || !insLines.ok() || !offer.ok() || !billed.ok()) {
         fail(state, QStringLiteral("prepare failed"));
         return;
     }
@@ -262,6 +296,20 @@ void BM_PlainInsert(benchmark::State &state, int slips)
     };
     for (auto _ : state) {
         for (int i = 0; i < slips; ++i) {
+            if (window) {
+                int read = 0;
+                offer.bind(0, TDbRegistry::instance().login().userCode);
+                offer.bind(1, kind.settingsNo);
+                offer.bind(2, numbers->counterKind);
+                bool ok = offer.execRows(3, [&](const qlonglong *) { ++read; });
+                billed.bind(0, head.at(headBilling));
+                billed.bind(1, billingDay);
+                ok = ok && billed.execRows(1, [](const qlonglong *) { });
+                if (!ok || read != 1) {
+                    fail(state, QStringLiteral("window reads failed"));
+                    return;
+                }
+            }
             DbTransaction tx(db);
             qlonglong number = 0, edp = 0;
             bool ok = next(numbers->counterKind, &number) && next(kind.edpCounter, &edp);
@@ -290,7 +338,7 @@ void BM_PlainInsert(benchmark::State &state, int slips)
         }
     }
     state.counters["slips"] = slips;
-    checkWritten(state, "BM_PlainInsert", slips);
+    checkWritten(state, window ? "BM_PlainWindow" : "BM_PlainInsert", slips);
 }
 
 } // namespace
@@ -302,10 +350,10 @@ int main(int argc, char **argv)
         const std::string size = "_" + std::to_string(n / 1000) + "k";
         groups.push_back({ { "BM_EngineSave" + size, "BM_PlainInsert" + size,
                                [n](benchmark::State &st) { BM_EngineSave(st, n); },
-                               [n](benchmark::State &st) { BM_PlainInsert(st, n); } },
-            { "BM_EngineWindow" + size, "BM_PlainInsert" + size,
+                               [n](benchmark::State &st) { BM_PlainInsert(st, n, false); } },
+            { "BM_EngineWindow" + size, "BM_PlainWindow" + size,
                 [n](benchmark::State &st) { BM_EngineWindow(st, n); },
-                [n](benchmark::State &st) { BM_PlainInsert(st, n); } } });
+                [n](benchmark::State &st) { BM_PlainInsert(st, n, true); } } });
     }
     return RunBenchGroups(argc, argv, groups);
 }

@@ -133,8 +133,8 @@ undecided = set()
 pairs = {
   "bench_slipsave": [("slip save, 1,000 slips", "BM_EngineSave_1k", "BM_PlainInsert_1k", 1.5),
                      ("slip save, 10,000 slips", "BM_EngineSave_10k", "BM_PlainInsert_10k", 1.5),
-                     ("slip save as a window saves, 1,000 slips", "BM_EngineWindow_1k", "BM_PlainInsert_1k", 1.5),
-                     ("slip save as a window saves, 10,000 slips", "BM_EngineWindow_10k", "BM_PlainInsert_10k", 1.5)],
+                     ("slip save as a window saves, 1,000 slips", "BM_EngineWindow_1k", "BM_PlainWindow_1k", 1.5),
+                     ("slip save as a window saves, 10,000 slips", "BM_EngineWindow_10k", "BM_PlainWindow_10k", 1.5)],
   "bench_d010": [("estimate save", "estimate_save", "plain_insert", 1.5)],
   "bench_d020": [("sales slip from an order", "sales_from_order", "plain_writes", 1.3),
                  ("order navigation, next (10k)", "keyset_next_10k", "plain_day_10k", None),
