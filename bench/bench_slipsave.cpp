@@ -269,8 +269,8 @@ void BM_PlainInsert(benchmark::State &state, int slips, bool window)
     benchplain::Statement insLines(db,
         QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
             .arg(lineColumns.join(QStringLiteral(", ")), rows(int(lines.size()), int(lineColumns.size()))));
-    // The window's reads: the offered number (slip numbers are six digits
-    // here) and the billing check.
+    // The window's reads: the offered number (the next number's text as
+    // slipcode::numberText pads it) and the billing check.
     const int width = int(slipcode::numberText(0).size());
     qint64 past = 1;
     for (int i = 0; i < width; ++i)
@@ -284,8 +284,10 @@ void BM_PlainInsert(benchmark::State &state, int slips, bool window)
             .arg(past + 1));
     benchplain::Statement billed(
         db, QStringLiteral("SELECT 1 FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"));
-    const qlonglong billingDay
-        = head.at(headBillingDay).toLongLong() != 0 ? head.at(headBillingDay).toLongLong() : head.at(headDate).toLongLong();
+    // The billing day, or the slip date on a slip without one (as the check pass).
+    const qlonglong billingDay = head.at(headBillingDay).toLongLong() != 0
+        ? head.at(headBillingDay).toLongLong()
+        : head.at(headDate).toLongLong();
     if (!counter.ok() || !stock.ok() || !insHead.ok() || !insLines.ok() || !offer.ok() || !billed.ok()) {
         fail(state, QStringLiteral("prepare failed"));
         return;
@@ -304,7 +306,7 @@ void BM_PlainInsert(benchmark::State &state, int slips, bool window)
                 bool ok = offer.execRows(3, [&](const qlonglong *) { ++read; });
                 billed.bind(0, head.at(headBilling));
                 billed.bind(1, billingDay);
-                ok = ok && billed.execRows(1, [](const qlonglong *) { });
+                ok = ok && billed.execRows(1, [](const qlonglong *) {});
                 if (!ok || read != 1) {
                     fail(state, QStringLiteral("window reads failed"));
                     return;
